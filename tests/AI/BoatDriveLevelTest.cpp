@@ -1,0 +1,285 @@
+// A bot sails the sample mod's boat on a copy of the hosted AI sample level whose lake holds water (26; the level's
+// own 8 leaves it dry). The copy's AI script gives the boat a water search map of its own (open where the water is
+// 1.5 deep or more, levels 0 to 3) as its path-finding vehicle, and the level's move and idle fallback, which the
+// tank has; the administrator's script builds the maps with "AI.createAllMaps", and the lakeside spawn point, moved
+// into the water beside the boat's spawner, seats the script's bot in the boat. Ordered with "AI.botMoveTo" some
+// 300 m off along the lake, the bot sails there through the boat's own waypoint plan, and a joined client sees the
+// boat's hull arrive, never over a cell that the water map's finest level holds closed.
+// Left off for now (run it with --gtest_also_run_disabled_tests): about one run in fifty the hull lies over closed
+// cells of the water map for many seconds (once 555 states, from 227.6/410.6 on, 100 m into the sail), though it
+// still arrives; on again once the boat keeps to its path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "AI/AIBotActionPlan/BAPInfoWrapper.h"
+#include "AI/AIMain.h"
+#include "AI/AIPlayerRef.h"
+#include "AI/BBPGotoWaypoint.h"
+#include "AI/BotBehaviour.h"
+#include "AI/BotMain.h"
+#include "AI/IAISettings.h"
+#include "AI/PathFinding/IAIPathfinding.h"
+#include "AI/VDEnvironment.h"
+#include "AI/WaypointList.h"
+#include "Engine/Core/Vec2.h"
+#include "Engine/Core/Vec3.h"
+#include "Engine/Io/Console/OldConsole.h"
+#include "Engine/Object/IObjectManager.h"
+#include "Game/GameEvents/ObjectEvents.h"
+#include "Game/GameServer/GameServer.h"
+#include "Game/Players/VDPlayer.h"
+#include "HostedAISampleLevel.h"
+#include "support/EventLogFiles.h"
+#include "support/GameTestClient.h"
+#include "support/StagedLevel.h"
+#include "support/VehicleReplicas.h"
+
+namespace boatdriveleveltest {
+namespace {
+
+using kesk::orn2::Vec2;
+using kesk::orn2::Vec3;
+using namespace kesk::vd::ai;
+
+// The level is staged by the build's packer, as the end-to-end tests stage theirs.
+#if defined(VD_OKRPACK) && defined(VD_AI_SAMPLE_LEVEL_STAGE)
+
+constexpr float c_gameTick = 1.0f / 30.0f;
+// The boat's vehicle type in the level's AI script, its top speed there and its hull's armour.
+constexpr int32_t c_boatType = 3;
+constexpr float c_boatSpeed = 10.0f;
+constexpr float c_boatHitPoints = 100.0f;
+// The level's idle, the boat's fallback, and its move.
+constexpr uint8_t c_idleId = 0;
+constexpr uint8_t c_moveId = 1;
+// The copy's water level.
+constexpr float c_waterLevel = 26.0f;
+// The water map's search type, which the copy adds after the soldiers'.
+constexpr int32_t c_waterVehicle = 1;
+// Where the spawner makes the boat, facing +z, and the order: 300 m off to the north-west along the lake, 37
+// degrees to the left of the bow, within 10 m.
+const Vec3 c_start(330, 27, 390);
+const Vec3 c_goal(150, 0, 630);
+constexpr float c_orderRadius = 10.0f;
+// Team 1's base, on dry land.
+const Vec2 c_dryLand(200, 200);
+// The sail's longest time in game time (it takes some 80 s, turning out of the bays the lake's shores make), and in
+// the test's own.
+constexpr int c_gameTicks = int(200.0f / c_gameTick);
+constexpr std::chrono::seconds c_wallTime(180);
+constexpr int c_coastTicks = int(3.0f / c_gameTick);
+
+// The AI level as it ships, but for the water over the lake, the boat's search map and behaviours, and the lakeside
+// spawn point moved into the water 10 m east of where the script makes the boat.
+bool stageTheFilledLake(const vdtest::Installation& install) {
+    std::error_code error;
+    std::filesystem::copy(VD_AI_SAMPLE_LEVEL_STAGE, install.root() / "stage", std::filesystem::copy_options::recursive,
+                          error);
+    const std::string ai = "objects/ai/ai.con";
+    return !error &&
+           vdtest::editStaged(install, "init.con", "GeometryTemplate.waterLevel 8\n",
+                              "GeometryTemplate.waterLevel " + std::to_string(int(c_waterLevel)) + "\n") &&
+           vdtest::editStaged(install, ai, "AI.addSearchType Soldier 0 0\n",
+                              "AI.addSearchType Soldier 0 0\n"
+                              "AI.addSearchMap Water 1 1.5 45 1 0.5 1.5 1 0 3\n"
+                              "AI.addSearchType Boat 1 0\n") &&
+           vdtest::editStaged(install, ai, "AITemplatePlugIn.create Mobile BoatMobile\n",
+                              "AITemplatePlugIn.create Mobile BoatMobile\nAITemplatePlugIn.vehicleNumber 1\n") &&
+           vdtest::editStaged(install, ai, "aiSettings.setVehicleDefaultBehaviour Tank Idle\n",
+                              "aiSettings.setVehicleDefaultBehaviour Tank Idle\n"
+                              "aiSettings.setVehicleBehaviour Boat MoveTo BBMoveTo BBPGotoWaypointBoat 0 0 One Basic\n"
+                              "aiSettings.activateDefaultInterpreter Boat BAPSTInfoWrapper 0\n"
+                              "aiSettings.setVehicleBehaviour Boat Idle BBIdle BBPIdle2d 0 0 One Basic\n"
+                              "aiSettings.activateDefaultInterpreter Boat BAPSTWhile 0\n"
+                              "aiSettings.setVehicleDefaultBehaviour Boat Idle\n") &&
+           vdtest::editStaged(install, "staticobjects.con", "335/23/500", "340/27/390") &&
+           vdtest::hostStagedLevel(install, "ai_lake");
+}
+
+// Event logging on, so that a wreck would be logged; the administrator's bot with the kit table's assault kit,
+// spawned at the lakeside point; no fill bots and no strategic AI to give it orders of its own; the level's base
+// vehicles off, so the client holds the boat's one hull, and its view takes in the whole lake.
+const hostedlevel::Scripts c_skipperScripts{
+    "game.serverEventLogging 1\ngame.serverEventLogCompression 0\ngame.serverGameStartDelay 0\n",
+    std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
+        "game.autoSpawnBots 0\n"
+        "AI.saiEnable 0\n"
+        "game.viewDistance 1000\n"
+        "AI.createAllMaps\n"
+        "game.setKit 1 KTAssault sample_assault\n"
+        "ObjectTemplate.active spawnpoint_lakeside\n"
+        "ObjectTemplate.setAIEnterOnSpawn 1\n"
+        "Object.create boat_spawner\n"
+        "Object.absolutePosition 330/27/390\n"
+        "game.createUnspawnedAIPlayer skipper 1\n"
+        "Player.spawnGroup 4\n"
+        "Player.kit 1\n"
+        "AI.addUnspawnedBot skipper 1 default Basic\n"};
+
+bool inTheBoat(kesk::vd::VDPlayer& player) {
+    kesk::orn2::world::IObject* vehicle = player.getVehicle();
+    const kesk::orn2::world::IObject* root = vehicle ? kesk::orn2::world::getRootObject(vehicle) : nullptr;
+    return root && root->m_template && root->m_template->getName() == "boat";
+}
+
+bool openOnTheWaterMap(float x, float z) { return aiPathfinding->isPositionValid(c_waterVehicle, Vec2(x, z), 0); }
+
+bool checkTheOrderedBotSailsTheBoatToThePoint(kesk::vd::GameServer& game) {
+    std::ostringstream failures;
+    BotBehaviour* move = aiSettings ? aiSettings->getVehicleBehaviour(c_boatType, c_moveId) : nullptr;
+    if (!move || !dynamic_cast<BBPGotoWaypointBoat*>(move->getPlanGenerator())) {
+        std::cerr << "the boat's move is not the level's with the boat's builder\n";
+        return false;
+    }
+    // The water map was built: open at both ends of the sail, closed on the land.
+    if (!aiPathfinding || aiPathfinding->getVehicleIndex("Boat") != c_waterVehicle ||
+        !openOnTheWaterMap(c_start.x, c_start.z) || !openOnTheWaterMap(c_goal.x, c_goal.z) ||
+        openOnTheWaterMap(c_dryLand.x, c_dryLand.y)) {
+        std::cerr << "the water map is not the lake's\n";
+        return false;
+    }
+
+    // The replicas' nodes outlive the client's objects.
+    vdtest::HullReplicas boats(c_boatHitPoints);
+    vdtest::GameTestClient client;
+    int ticks = 0;
+    client.setPump([&] {
+        game.update(1, c_gameTick);
+        kesk::orn2::world::objectManager->frameUpdateObjects(c_gameTick);
+        ++ticks;
+    });
+    vdtest::GameTestClient::JoinRequest request;
+    request.name = "watcher";
+    boats.ask(client, request);
+    std::vector<std::unique_ptr<kesk::vd::GameEvent>> heard;
+    const uint16_t port = hostedlevel::gamePort;
+    if (port == 0 || !client.open(port) ||
+        client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {
+        std::cerr << "the client did not join on port " << port << "\n";
+        return false;
+    }
+
+    BotMain* bot = nullptr;
+    kesk::vd::VDPlayer* skipper = nullptr;
+    const auto hull = [&]() -> const kesk::orn2::world::SimpleObjectRecord* {
+        return boats.size() > 0 ? boats.only().hull() : nullptr;
+    };
+    const auto seated = [&] {
+        bot = hostedaisamplelevel::firstBot();
+        const AIPlayerRef* ref = bot ? bot->getPlayerRef() : nullptr;
+        skipper = ref ? kesk::vd::toVDPlayer(ref->getPlayer()) : nullptr;
+        return skipper && skipper->isAlive() && inTheBoat(*skipper) && !bot->isDead() && hull();
+    };
+    if (!client.runUntil(seated, std::chrono::seconds(60))) {
+        std::cerr << "the bot did not sit alive in the boat, whose hull the client holds, after " << ticks
+                  << " ticks (player " << (skipper ? "made" : "none") << ", in the boat "
+                  << (skipper && inTheBoat(*skipper)) << ", hulls held " << boats.size() << ")\n";
+        return false;
+    }
+    const Vec3 start = hull()->position;
+    if (std::hypot(start.x - c_start.x, start.z - c_start.z) > 5.0f)
+        failures << "the boat is at " << start.x << "/" << start.z << " as it is boarded\n";
+
+    std::string answer;
+    kesk::orn2::io::mainConsole.executeString("AI.botMoveTo " + std::to_string(c_orderRadius) + " " +
+                                                  std::to_string(c_goal.x) + "/0/" + std::to_string(c_goal.z) + " 0\n",
+                                              answer, false, false, false, true, true);
+    const int startTick = ticks;
+    bool planned = false, foreign = false;
+    float closest = 1e9f;
+    int dryStates = 0;
+    Vec3 at = start, firstDry;
+    // The next point of the bot's path when the hull was first over a closed cell.
+    MapPos heading{-1, 0, -1};
+    // Where the hull was every 5 s of game time, for a failure's message.
+    std::ostringstream trail;
+    const auto ended = [&] {
+        const BAPStatement* plan = bot->getCurrentPlan();
+        return planned && bot->getWaypointList() && (!plan || plan->getBehaviourId() == c_idleId);
+    };
+    int endTick = -1;
+    client.runUntil(
+        [&] {
+            if (const kesk::orn2::world::SimpleObjectRecord* now = hull()) {
+                at = now->position;
+                closest = std::min(closest, std::hypot(at.x - c_goal.x, at.z - c_goal.z));
+                if (!openOnTheWaterMap(at.x, at.z) && dryStates++ == 0) {
+                    firstDry = at;
+                    if (bot->getWaypointCount() > 0) heading = bot->getWaypoint(bot->getFirstWaypointIndex());
+                }
+            }
+            if ((ticks - startTick) % 150 == 0) trail << " " << int(at.x) << "/" << int(at.z);
+            // Past the order the boat's idle fallback holds the bot, before it its move of the boat's builder: the
+            // move under a wrapper that keeps the ordered point.
+            if (const BAPStatement* plan = bot->getCurrentPlan(); plan && plan->getBehaviourId() != c_idleId) {
+                const bool boat = plan->getBehaviourId() == c_moveId && plan->getType() == BAPSTInfoWrapper &&
+                                  static_cast<const BAPInfoWrapper*>(plan)->getInfoKind() == BAPInfoWrapper::c_moveTo &&
+                                  static_cast<const BAPIWMoveTo*>(plan)->getPosition().x == c_goal.x;
+                planned = planned || boat;
+                foreign = foreign || !boat;
+            }
+            if (endTick < 0 && ended()) endTick = ticks;
+            // The client reads the hull's states a few ticks after the server made them, and the boat coasts on
+            // once its throttle is let go: it is watched for a while after the move ended.
+            return (endTick >= 0 && ticks - endTick > c_coastTicks) || ticks - startTick > c_gameTicks;
+        },
+        c_wallTime);
+    const float sailed = float((endTick >= 0 ? endTick : ticks) - startTick) * c_gameTick;
+    // The order's list counts its point reached within the radius rounded up and the bot's body radius.
+    const float arrival = std::ceil(c_orderRadius) + bot->getBodyRadius();
+    if (closest > arrival)
+        failures << "the hull came no nearer than " << closest << " to the goal, not within " << arrival
+                 << "; it is at " << at.x << "/" << at.y << "/" << at.z << " after " << sailed << " s, by way of"
+                 << trail.str() << "\n";
+    if (!planned) failures << "no plan of the boat's waypoint builder ran\n";
+    if (foreign) failures << "another builder's plan ran\n";
+    if (endTick < 0 || !ended()) failures << "the move did not end, or began again\n";
+    if (dryStates > 0)
+        failures << dryStates << " of the hull's states lie over closed cells of the water map, the first at "
+                 << firstDry.x << "/" << firstDry.z << " (the ground "
+                 << vdEnvironment->getHeight(firstDry.x, firstDry.z) << " high under water at " << c_waterLevel
+                 << "), making for the path's point " << heading.x << "/" << heading.z << "\n";
+    // No faster than the straight line at the boat's top speed, and then some: it sailed there.
+    const float straight = std::hypot(c_goal.x - start.x, c_goal.z - start.z);
+    if (sailed * c_boatSpeed * 1.5f < straight) failures << "arrived too soon, after " << sailed << " s\n";
+    if (!skipper->isAlive() || !inTheBoat(*skipper)) failures << "the bot left the boat\n";
+    if (client.readFailed()) failures << "the client could not read a packet the server sent it\n";
+    client.transport().sendDisconnect(0);
+    const std::string log = vdtest::fileBytes(vdtest::eventLogOf(std::filesystem::current_path()));
+    bool roundLogged = false;
+    for (const vdtest::LoggedEvent& event : vdtest::eventsOf(log)) {
+        roundLogged = roundLogged || event.name == "roundInit";
+        if (event.name == "destroyVehicle") failures << "the log has the " << event.param("vehicle") << " destroyed\n";
+    }
+    if (!roundLogged) failures << "the event log has no round\n";
+    std::cerr << "sailed from " << start.x << "/" << start.z << " in " << sailed << " s of game time, to within "
+              << closest << " of the goal (arriving within " << arrival << ")\n";
+    std::cerr << failures.str();
+    return failures.str().empty();
+}
+
+TEST(BoatDriveLevelTest, DISABLED_AnOrderedBotSailsTheShippedBoatAcrossTheFilledLakeOnItsWaterMapAsTheClientSees) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(
+                    [](kesk::vd::Setup& setup) {
+                        return checkTheOrderedBotSailsTheBoatToThePoint(*setup.getGameServer());
+                    },
+                    c_skipperScripts, &stageTheFilledLake),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+}
+
+#endif
+
+}  // namespace
+}  // namespace boatdriveleveltest
