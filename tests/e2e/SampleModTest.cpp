@@ -122,6 +122,27 @@ protected:
         if (!soldier || soldier->getRingCount() == 0) return nullptr;
         return soldier->getRingEntry(soldier->getNewestIndex());
     }
+    // Two clients of team 1 on a level where only the jeep stands (its spawner between their spawn points), each
+    // holding its replica and spawned, once it has settled on its wheels. Fails fatally when a step does not.
+    void joinTwoByTheJeep(const std::string& firstName, const std::string& secondName, Player*& first,
+                          Player*& second) {
+        startLogged("game.spawnWaves 0\ngame.spawnDelay 1\n" +
+                    vdtest::withoutTheSampleLevelsVehiclesBut(vdtest::c_sampleJeep));
+        if (HasFatalFailure()) return;
+        const auto holdJeeps = [&](Player& p, vdtest::GameTestClient::JoinRequest& request) {
+            jeeps[&p].ask(p.client, request);
+        };
+        first = joinPlayer(firstName, 1, holdJeeps);
+        ASSERT_NE(first, nullptr) << server.err();
+        second = joinPlayer(secondName, 1, holdJeeps);
+        ASSERT_NE(second, nullptr) << server.err();
+        for (Player* p : {first, second}) {
+            ASSERT_EQ(jeeps[p].size(), 1u) << "the spawner's jeep, held by each client\n" << server.err();
+            ASSERT_TRUE(spawn(*p, 1, 1, 0)) << server.err();
+        }
+        second->client.runUntil([] { return false; }, 2s);
+        for (Player* p : {first, second}) ASSERT_TRUE(jeeps[p].only().hull()) << p->id << "\n" << server.err();
+    }
     std::string eventLog() const { return vdtest::fileBytes(vdtest::eventLogOf(install.root())); }
     // The network id of the position the player was last seated in, as his client heard it; 0 before.
     static uint16_t seatedIn(Player& p) {
@@ -333,25 +354,12 @@ TEST_F(SampleModRoundsTest, TeamDeathmatchEndsAtTheScoreLimitsKills) {
 // throttle takes the jeep away from where it stood, and the gunner's fire spends the rounds of its gun, which every
 // client's replica shows.
 TEST_F(SampleModTest, ADriverDrivesTheJeepWhileItsGunnerFires) {
-    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\n" +
-                vdtest::withoutTheSampleLevelsVehiclesBut(vdtest::c_sampleJeep));
-    if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
-    const auto holdJeeps = [&](Player& p, vdtest::GameTestClient::JoinRequest& request) {
-        jeeps[&p].ask(p.client, request);
-    };
-    Player* gunner = joinPlayer("Gunner", 1, holdJeeps);
-    ASSERT_NE(gunner, nullptr) << server.err();
-    Player* driver = joinPlayer("Driver", 1, holdJeeps);
-    ASSERT_NE(driver, nullptr) << server.err();
-    for (Player* p : {gunner, driver}) {
-        ASSERT_EQ(jeeps[p].size(), 1u) << "the spawner's jeep, held by each client\n" << server.err();
-        ASSERT_TRUE(spawn(*p, 1, 1, 0)) << server.err();
-    }
+    Player* gunner = nullptr;
+    Player* driver = nullptr;
+    joinTwoByTheJeep("Gunner", "Driver", gunner, driver);
+    if (HasFatalFailure()) return;
     const vdtest::JeepReplica& seen = jeeps[driver].only();
-    // Settled on its wheels by the time the soldiers stand.
-    driver->client.runUntil([] { return false; }, 2s);
-    ASSERT_TRUE(seen.hull()) << server.err();
     const kesk::orn2::Vec3 stood = seen.hull()->position;
     EXPECT_LT(kesk::orn2::distance(stood, kesk::orn2::Vec3(205.0f, stood.y, 200.0f)), 2.0f)
         << stood.x << "/" << stood.y << "/" << stood.z;
@@ -396,24 +404,12 @@ TEST_F(SampleModTest, ADriverDrivesTheJeepWhileItsGunnerFires) {
 // sharp to drive. The watcher sees it drive off straight, turn right, to its yaw's side, by a good part of a circle,
 // and keep on its wheels throughout.
 TEST_F(SampleModTest, AJeepDrivenHardBrakesAndTurnsToItsYawsSideOnItsWheelsAsAnotherClientSees) {
-    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\n" +
-                vdtest::withoutTheSampleLevelsVehiclesBut(vdtest::c_sampleJeep));
-    if (HasFatalFailure()) return;
     vdtest::SampleLevelStates states;
-    const auto holdJeeps = [&](Player& p, vdtest::GameTestClient::JoinRequest& request) {
-        jeeps[&p].ask(p.client, request);
-    };
-    Player* watcher = joinPlayer("Watcher", 1, holdJeeps);
-    ASSERT_NE(watcher, nullptr) << server.err();
-    Player* driver = joinPlayer("Driver", 1, holdJeeps);
-    ASSERT_NE(driver, nullptr) << server.err();
-    for (Player* p : {watcher, driver}) {
-        ASSERT_EQ(jeeps[p].size(), 1u) << "the spawner's jeep, held by each client\n" << server.err();
-        ASSERT_TRUE(spawn(*p, 1, 1, 0)) << server.err();
-    }
+    Player* watcher = nullptr;
+    Player* driver = nullptr;
+    joinTwoByTheJeep("Watcher", "Driver", watcher, driver);
+    if (HasFatalFailure()) return;
     const vdtest::JeepReplica& seen = jeeps[watcher].only();
-    driver->client.runUntil([] { return false; }, 2s);
-    ASSERT_TRUE(seen.hull()) << server.err();
     driver->client.holdInput(pressing(io::c_PIUse));
     ASSERT_TRUE(driver->client.runUntil([&] { return seatedIn(*driver) == jeeps[driver].only().rootId; }, 10s))
         << "in the driver's seat\n" << server.err();
