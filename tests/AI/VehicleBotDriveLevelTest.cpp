@@ -2,8 +2,8 @@
 // the vehicle's spawner beside team 1's spawn points and has those points seat the bots spawned there, so the round's
 // spawn pass puts the script's bot in it; the vehicle's one behaviour plans a path-finding move to a goal 300 m off,
 // which the level's own entry of its kind drives through its engine (the tank's tracks, the jeep's front axle), and
-// a joined client sees the hull arrive. The drive stays upright all the way, and every input the bot writes is one
-// its vehicle binds. Ordered there with "AI.botMoveTo" instead, the level's own move behaviour takes the tank there
+// a joined client sees the hull arrive. The drive stays upright all the way, every input the bot writes is one its
+// vehicle binds, and the event log has no vehicle destroyed. Ordered there with "AI.botMoveTo" instead, the level's own move behaviour takes the tank there
 // through the ground vehicles' waypoint plan, and the jeep at least halfway.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -40,6 +41,7 @@
 #include "HostedAISampleLevel.h"
 #include "PlanGoal.h"
 #include "support/BotFakes.h"
+#include "support/EventLogFiles.h"
 #include "support/GameTestClient.h"
 #include "support/LogCapture.h"
 #include "support/VehicleReplicas.h"
@@ -222,6 +224,13 @@ bool checkTheSeatedBotDrives(kesk::vd::GameServer& game, const Drive& drive) {
             break;
         }
     client.transport().sendDisconnect(0);
+    const std::string log = vdtest::fileBytes(vdtest::eventLogOf(std::filesystem::current_path()));
+    bool roundLogged = false;
+    for (const vdtest::LoggedEvent& event : vdtest::eventsOf(log)) {
+        roundLogged = roundLogged || event.name == "roundInit";
+        if (event.name == "destroyVehicle") failures << "the log has the " << event.param("vehicle") << " destroyed\n";
+    }
+    if (!roundLogged) failures << "the event log has no round\n";
     std::cerr << failures.str();
     return failures.str().empty();
 }
@@ -295,7 +304,9 @@ bool checkTheOrderedBotDrivesThroughItsWaypointPlan(kesk::vd::GameServer& game) 
 // The administrator's bot with the kit table's assault kit, spawned at team 1's points, which seat bots, beside the
 // vehicle's spawner; no fill bots, and no strategic AI to give the driver orders of its own. The client's view takes
 // in the whole level, wherever the vehicle goes; the level's base vehicles are off, so the bot enters this one and
-// the client holds its one hull.
+// the client holds its one hull. Event logging is on, so that a wreck would be logged.
+const char* const c_eventLogging =
+    "game.serverEventLogging 1\ngame.serverEventLogCompression 0\ngame.serverGameStartDelay 0\n";
 std::string driverScript(const Vehicle& vehicle) {
     return std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
            "game.autoSpawnBots 0\n"
@@ -320,7 +331,9 @@ TEST(VehicleBotDriveLevelTest, ABotSeatedAtItsSpawnDrivesTheShippedVehicleToItsG
     for (const Vehicle* vehicle : {&c_tank, &c_jeep}) {
         SCOPED_TRACE(vehicle->name);
         g_vehicle = vehicle;
-        EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheSeatedBotDrivesToItsGoal, driverScript(*vehicle)),
+        EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(
+                        [](kesk::vd::Setup& setup) { return checkTheSeatedBotDrivesToItsGoal(*setup.getGameServer()); },
+                        {c_eventLogging, driverScript(*vehicle)}),
                     ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
     }
 }
@@ -330,8 +343,11 @@ TEST(VehicleBotDriveLevelTest, AnOrderedBotDrivesTheShippedVehicleToThePointThro
     for (const Vehicle* vehicle : {&c_tank, &c_jeep}) {
         SCOPED_TRACE(vehicle->name);
         g_vehicle = vehicle;
-        EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&checkTheOrderedBotDrivesThroughItsWaypointPlan,
-                                                      driverScript(*vehicle)),
+        EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(
+                        [](kesk::vd::Setup& setup) {
+                            return checkTheOrderedBotDrivesThroughItsWaypointPlan(*setup.getGameServer());
+                        },
+                        {c_eventLogging, driverScript(*vehicle)}),
                     ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
     }
 }
