@@ -55,6 +55,29 @@ kesk::vd::PlayerInput pressing(uint32_t id, float value = 1.0f) {
     return input;
 }
 
+// What a client's replica shows of a vehicle's hull, state by state (the server sends one when the hull strays from
+// what the last foretold, a few a second): its newest axes, the least height of its up axis and the turn of its
+// forward axis about the vertical (positive towards its right, summed).
+struct HullTrack {
+    kesk::orn2::Mat4 axes = kesk::orn2::Mat4::identity();
+    float leastUp = 1.0f;
+    float turned = 0.0f;
+
+    void see(const world::SimpleObjectRecord& at) {
+        world::quaternionToMatrix(at.rotation, axes);
+        leastUp = std::min(leastUp, axes.row(1).y);
+        const kesk::orn2::Vec3 forward = axes.row(2);
+        if (!(m_lastForward == kesk::orn2::Vec3())) {
+            const float across = m_lastForward.z * forward.x - m_lastForward.x * forward.z;
+            turned += std::atan2(across, m_lastForward.x * forward.x + m_lastForward.z * forward.z);
+        }
+        m_lastForward = forward;
+    }
+
+private:
+    kesk::orn2::Vec3 m_lastForward;
+};
+
 // A joined client of the test: what it heard and its player's connection id.
 struct Player {
     vdtest::GameTestClient client;
@@ -145,6 +168,18 @@ protected:
     }
     std::string eventLog() const { return vdtest::fileBytes(vdtest::eventLogOf(install.root())); }
     // The network id of the position the player was last seated in, as his client heard it; 0 before.
+    // Walks the player's soldier straight on at the throttle with the use key held until it takes him into the
+    // vehicle's driver's seat (within 20 s), then lets go and lets the seat settle.
+    bool walkIntoTheSeat(Player& p, uint16_t vehicleId, float walk) {
+        kesk::vd::PlayerInput walking = pressing(io::c_PIThrottle, walk);
+        walking.setPresent(io::c_PIUse, true);
+        walking.m_values[io::c_PIUse] = 1.0f;
+        p.client.holdInput(walking);
+        const bool seated = p.client.runUntil([&] { return seatedIn(p) == vehicleId; }, 20s);
+        p.client.holdInput(kesk::vd::PlayerInput());
+        p.client.runUntil([] { return false; }, 300ms);
+        return seated;
+    }
     static uint16_t seatedIn(Player& p) {
         p.client.takeEvents(p.heard);
         uint16_t in = 0;
@@ -419,20 +454,9 @@ TEST_F(SampleModTest, AJeepDrivenHardBrakesAndTurnsToItsYawsSideOnItsWheelsAsAno
     // last foretold, a few a second): where it is, the least height of the hull's up axis and the turn of its
     // forward axis (positive towards its right, summed).
     const kesk::orn2::Vec3 stood = seen.hull()->position;
-    float leastUp = 1.0f, turned = 0.0f;
-    kesk::orn2::Vec3 lastForward;
+    HullTrack track;
     const auto watch = [&] {
-        const world::SimpleObjectRecord* at = seen.hull();
-        if (!at) return false;
-        kesk::orn2::Mat4 m;
-        world::quaternionToMatrix(at->rotation, m);
-        leastUp = std::min(leastUp, m.row(1).y);
-        const kesk::orn2::Vec3 forward = m.row(2);
-        if (!(lastForward == kesk::orn2::Vec3())) {
-            const float across = lastForward.z * forward.x - lastForward.x * forward.z;
-            turned += std::atan2(across, lastForward.x * forward.x + lastForward.z * forward.z);
-        }
-        lastForward = forward;
+        if (const world::SimpleObjectRecord* at = seen.hull()) track.see(*at);
         return false;
     };
     const auto drive = [&](float throttle, float yaw, std::chrono::milliseconds time) {
@@ -447,17 +471,17 @@ TEST_F(SampleModTest, AJeepDrivenHardBrakesAndTurnsToItsYawsSideOnItsWheelsAsAno
     drive(1.0f, 0.0f, 4s);
     const kesk::orn2::Vec3 sped = seen.hull()->position;
     EXPECT_GT(kesk::orn2::distance(sped, stood), 15.0f) << "full throttle from rest";
-    EXPECT_LT(std::fabs(turned), 0.15f) << "straight ahead, turned " << turned;
+    EXPECT_LT(std::fabs(track.turned), 0.15f) << "straight ahead, turned " << track.turned;
     drive(-1.0f, 0.0f, 2s);
-    const float before = turned;
+    const float before = track.turned;
     drive(1.0f, 1.0f, 5s);
     drive(0.0f, 1.0f, 1500ms);
     driver->client.holdInput(kesk::vd::PlayerInput());
     driver->client.runUntil(watch, 2s);
-    EXPECT_GT(turned - before, 0.35f) << "turned right by " << turned - before << " radians";
-    EXPECT_GT(leastUp, 0.7f) << "on its wheels throughout";
-    std::cerr << "driven " << kesk::orn2::distance(sped, stood) << " in 4 s, turned " << turned - before
-              << " radians, its up axis no lower than " << leastUp << "\n";
+    EXPECT_GT(track.turned - before, 0.35f) << "turned right by " << track.turned - before << " radians";
+    EXPECT_GT(track.leastUp, 0.7f) << "on its wheels throughout";
+    std::cerr << "driven " << kesk::orn2::distance(sped, stood) << " in 4 s, turned " << track.turned - before
+              << " radians, its up axis no lower than " << track.leastUp << "\n";
     for (Player* p : {watcher, driver}) EXPECT_FALSE(p->client.readFailed()) << p->id << "\n" << server.err();
     EXPECT_TRUE(server.running()) << server.err();
 }
@@ -673,14 +697,7 @@ TEST_P(SampleModDrivenVehiclesTest, ItsDriverMovesItAndAnotherClientSeesIt) {
     ASSERT_TRUE(seen.hull()) << server.err();
     const kesk::orn2::Vec3 stood = seen.hull()->position;
 
-    kesk::vd::PlayerInput walking = pressing(io::c_PIThrottle, vehicle.walk);
-    walking.setPresent(io::c_PIUse, true);
-    walking.m_values[io::c_PIUse] = 1.0f;
-    driver->client.holdInput(walking);
-    ASSERT_TRUE(driver->client.runUntil([&] { return seatedIn(*driver) == seen.rootId; }, 20s))
-        << "in the driver's seat\n" << server.err();
-    driver->client.holdInput(kesk::vd::PlayerInput());
-    driver->client.runUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(walkIntoTheSeat(*driver, seen.rootId, vehicle.walk)) << "in the driver's seat\n" << server.err();
 
     driver->client.holdInput(pressing(io::c_PIThrottle));
     float highest = stood.y;
@@ -706,6 +723,89 @@ INSTANTIATE_TEST_SUITE_P(
         DrivenVehicleCase{"Tank", vdtest::c_sampleTank, 400.0f, -1.0f, 10.0f, -100.0f},
         DrivenVehicleCase{"Aircraft", vdtest::c_sampleAircraft, 100.0f, 1.0f, 30.0f, 5.0f}),
     [](const ::testing::TestParamInfo<DrivenVehicleCase>& item) { return std::string(item.param.name); });
+
+// The aircraft flown by a client, from the south end of its strip where the level places its spawner (its other
+// vehicles off), at full throttle throughout: down the strip, the stick pulled back (the pitch input negative, as a
+// bot pulls up) lifts it off, and let go it climbs; the roll input held right banks it, right wing down, and it
+// turns right, and held left it comes level again; the yaw input held left swings its nose left; let go once more
+// it flies on upright and stays high above every hill (the highest near 50), and it is never destroyed. The client
+// follows it in his own replica, which his seat's camera keeps in view.
+TEST_F(SampleModTest, AClientFliesTheAircraftOffTheStripAndItClimbsBanksTurnsAndYawsByHisInputs) {
+    startLogged("game.spawnWaves 0\ngame.spawnDelay 1\n" +
+                vdtest::withoutTheSampleLevelsVehiclesBut(vdtest::c_sampleAircraft));
+    if (HasFatalFailure()) return;
+    vdtest::SampleLevelStates states;
+    Player* pilot = joinHoldingTheHull("Pilot", 100.0f);
+    ASSERT_NE(pilot, nullptr) << server.err();
+    ASSERT_EQ(hulls.at(pilot).size(), 1u) << "the spawner's aircraft\n" << server.err();
+    ASSERT_TRUE(spawn(*pilot, 1, 1, 0)) << server.err();
+    const vdtest::HullReplica& seen = hulls.at(pilot).only();
+    pilot->client.runUntil([] { return false; }, 2s);
+    ASSERT_TRUE(seen.hull()) << server.err();
+    const kesk::orn2::Vec3 stood = seen.hull()->position;
+    ASSERT_TRUE(walkIntoTheSeat(*pilot, seen.rootId, 1.0f)) << "in the pilot's seat\n" << server.err();
+
+    // Each phase's lowest height and least up axis.
+    HullTrack track;
+    kesk::orn2::Vec3 at = stood;
+    float lowest = at.y, leastUp = 1.0f;
+    const auto watch = [&] {
+        if (const world::SimpleObjectRecord* state = seen.hull()) {
+            track.see(*state);
+            at = state->position;
+            lowest = std::min(lowest, at.y);
+            leastUp = std::min(leastUp, track.axes.row(1).y);
+        }
+        return false;
+    };
+    // Holds the stick for the time or until the condition holds, and says whether it did.
+    const auto fly = [&](float pitch, float roll, float yaw, std::chrono::milliseconds time,
+                         const std::function<bool()>& until = [] { return false; }) {
+        kesk::vd::PlayerInput input = pressing(io::c_PIThrottle);
+        for (const auto& [id, value] : {std::pair{io::c_PIPitch, pitch}, {io::c_PIRoll, roll}, {io::c_PIYaw, yaw}}) {
+            input.setPresent(id, true);
+            input.m_values[id] = value;
+        }
+        pilot->client.holdInput(input);
+        lowest = at.y;
+        leastUp = 1.0f;
+        return pilot->client.runUntil([&] { return watch() || until(); }, time);
+    };
+    const auto position = [&] {
+        return std::to_string(at.x) + "/" + std::to_string(at.y) + "/" + std::to_string(at.z);
+    };
+
+    fly(0.0f, 0.0f, 0.0f, 6s);
+    EXPECT_GT(at.z - stood.z, 50.0f) << "down the strip: " << position();
+    EXPECT_TRUE(fly(-1.0f, 0.0f, 0.0f, 4s, [&] { return at.y > stood.y + 5.0f; }))
+        << "off the ground, pulled up: " << position() << "\n" << server.err();
+    fly(0.0f, 0.0f, 0.0f, 8s);
+    EXPECT_GT(at.y, stood.y + 50.0f) << "climbing: " << position();
+    EXPECT_GT(leastUp, 0.5f) << "upright";
+
+    const float straight = track.turned;
+    fly(0.0f, 1.0f, 0.0f, 1s);
+    float bank = track.axes.row(0).y;
+    fly(0.0f, 0.0f, 0.0f, 3s);
+    bank = std::min(bank, track.axes.row(0).y);
+    EXPECT_LT(bank, -0.3f) << "banked, its right wing down";
+    EXPECT_GT(track.turned - straight, 0.3f) << "turned right by " << track.turned - straight << " radians";
+    EXPECT_TRUE(fly(0.0f, -1.0f, 0.0f, 3s, [&] { return track.axes.row(0).y > -0.05f; }))
+        << "level again; its right axis' height " << track.axes.row(0).y;
+
+    const float ahead = track.turned;
+    fly(0.0f, 0.0f, -1.0f, 1s);
+    EXPECT_LT(track.turned - ahead, -0.2f) << "its nose swung left by " << ahead - track.turned << " radians";
+
+    fly(0.0f, 0.0f, 0.0f, 10s);
+    EXPECT_GT(leastUp, 0.0f) << "never over on its back";
+    EXPECT_GT(lowest, 60.0f) << "high above the hills: " << position();
+    std::cerr << "flown to " << position() << ", its up axis no lower than " << leastUp << " let go\n";
+    pilot->client.holdInput(kesk::vd::PlayerInput());
+    EXPECT_EQ(eventLog().find("destroyVehicle"), std::string::npos) << eventLog();
+    EXPECT_FALSE(pilot->client.readFailed()) << pilot->client.readFailure() << "\n" << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
 
 // The boat on the lake west of the middle, moored where the level places its spawner (its other vehicles off): a
 // client that stands at his base sees it float there, on the water (at 20), at a steady height for seconds on end.
