@@ -822,8 +822,8 @@ bool checkRoom(kesk::vd::GameServer& game) {
 
 // The sample level's four vehicles, each set down on the hosted AI level as the game makes one: each gets the AI
 // object of the AI template its template names on this level, a moving body and a unit of the vehicle type of its
-// own name, whose controls drive it by the throttle input (the jeep's, the tank's and the boat's also by its yaw
-// input), with arms where it carries a gun.
+// own name, whose controls drive it by the throttle input and steer it by its yaw input (the aircraft's also fly it
+// by its pitch and roll inputs, on its tailplane and ailerons), with arms where it carries a gun.
 bool checkVehicles(kesk::vd::GameServer& game) {
     Checks check;
     const struct {
@@ -834,7 +834,7 @@ bool checkVehicles(kesk::vd::GameServer& game) {
     } vehicles[] = {{"jeep", "Jeep", true, true},
                     {"tank", "Tank", true, true},
                     {"boat", "Boat", true, false},
-                    {"aircraft", "Aircraft", false, false}};
+                    {"aircraft", "Aircraft", true, false}};
     float x = 300.0f;
     for (const auto& v : vehicles) {
         const std::string name = v.name;
@@ -858,6 +858,15 @@ bool checkVehicles(kesk::vd::GameServer& game) {
                      name + " is not driven by its throttle");
         check.expect(controls && (controls->getTemplate().m_driveTurnControl.id == kesk::orn2::io::c_PIYaw) == v.steers,
                      name + (v.steers ? " does not steer by its yaw input" : " steers by an input it lacks"));
+        if (name == "aircraft") {
+            const auto* flight =
+                controls ? dynamic_cast<const AITemplateControlInfo3d*>(&controls->getTemplate()) : nullptr;
+            check.expect(flight && flight->m_drivePitchControl.id == kesk::orn2::io::c_PIPitch &&
+                             flight->m_driveRollControl.id == kesk::orn2::io::c_PIRoll,
+                         "the aircraft is not flown by its pitch and roll inputs");
+            check.expect(flight && flight->m_maxClimbAngle > 0.0f && flight->m_maxRollAngle > 0.0f,
+                         "the aircraft's flight law may neither climb nor bank it");
+        }
         check.expect((ai->getPlugIn(AIObjectPlugInType::Armament) != nullptr) == v.armed,
                      name + (v.armed ? " has no arms" : " has arms it lacks"));
     }
