@@ -47,6 +47,15 @@ inline kesk::orn2::world::IObject* placedWithAI(const std::string& templateName)
     return nullptr;
 }
 
+// The first part at or below `object` of the template; null for none.
+inline kesk::orn2::world::IObject* partOf(kesk::orn2::world::IObject* object, const std::string& templateName) {
+    if (!object) return nullptr;
+    if (object->m_template && object->m_template->getName() == templateName) return object;
+    for (kesk::orn2::world::IObject* child = object->getFirstChild(); child; child = child->m_nextSibling)
+        if (kesk::orn2::world::IObject* found = partOf(child, templateName)) return found;
+    return nullptr;
+}
+
 // A vehicle of the level's kind set down at (x, z) for the side: its AI object, null when none was made.
 inline kesk::vd::ai::AIObject* placeFor(kesk::vd::GameServer& game, const std::string& name, float x, float z,
                                         int32_t side) {

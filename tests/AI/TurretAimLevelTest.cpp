@@ -315,15 +315,6 @@ private:
     kesk::orn2::world::RotationalBundleNetworkable* m_turning = nullptr;
 };
 
-// The first part at or below `object` of the template; null for none.
-kesk::orn2::world::IObject* partOf(kesk::orn2::world::IObject* object, const std::string& templateName) {
-    if (!object) return nullptr;
-    if (object->m_template && object->m_template->getName() == templateName) return object;
-    for (kesk::orn2::world::IObject* child = object->getFirstChild(); child; child = child->m_nextSibling)
-        if (kesk::orn2::world::IObject* found = partOf(child, templateName)) return found;
-    return nullptr;
-}
-
 // The car of the script, set down beside team 1's spawn points; null when the game made none.
 kesk::orn2::world::IObject* placeTheCar(kesk::vd::GameServer& game) {
     const float x = 220.0f, z = 215.0f;
@@ -352,8 +343,8 @@ bool checkTheSeatedGunnerTurnsTheCarsTurretOntoThePoint(kesk::vd::GameServer& ga
     std::ostringstream failures;
     IAISettingsModifier* settings = aiSettingsModifier;
     world::IObject* car = placeTheCar(game);
-    world::IObject* seat = partOf(car, "car_gunner");
-    world::IObject* turretPart = partOf(seat, "car_turret");
+    world::IObject* seat = hostedaisamplelevel::partOf(car, "car_gunner");
+    world::IObject* turretPart = hostedaisamplelevel::partOf(seat, "car_turret");
     if (!settings || !turretPart || !aiObjectOf(seat)) {
         std::cerr << "no soldiers' settings, or no car with a gunner's position that the AI knows\n";
         return false;
