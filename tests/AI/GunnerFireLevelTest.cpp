@@ -1,7 +1,8 @@
 // A bot seated as the gunner of the jeep that the hosted AI sample level's spawner makes at team 1's base fires the
 // jeep's gun at a joined team-2 client's soldier standing in the open 40 ahead of the jeep, by the level's own
 // behaviours for the gunner's seat: the client sees the rounds of the gun's belt fall on its replica of the jeep, and
-// while they fall the bot runs the seat's fire behaviour with the client's soldier as its target.
+// while they fall the bot runs the seat's fire behaviour with the client's soldier as its target. Seated while the
+// soldier still stands at team 2's base, far out of sight, he holds his fire.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,11 +19,11 @@
 #include "AI/IAISettings.h"
 #include "AI/VDEnvironment.h"
 #include "Engine/Object/IObjectManager.h"
+#include "Engine/World/GameTemplateEnums.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IGameSoldier.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayerManager.h"
-#include "Engine/World/Kits/Kit.h"
 #include "Engine/World/Networkable/NetworkableKinds.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
