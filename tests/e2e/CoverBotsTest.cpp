@@ -3,8 +3,8 @@
 // alone. A bot of team 2 stands on foot and a joined client of team 1 30 m from him fires his rifle past him in
 // bursts as a real client fires it, the rounds striking the ground beyond him. Between the level's two crates
 // (the bot at 500/20/490, the shooter east of him) he runs behind one; with no crate in reach, on a slope in the
-// level's south-east, he lies down and crawls downhill away from the shooter. What he does is read off the
-// shooter's own replica of his soldier.
+// level's south-east, he lies down and crawls downhill away from the shooter. At the wheel of the shipped jeep he
+// drives it behind a crate. What he does is read off the shooter's own replica of his soldier, or of the jeep.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -27,12 +28,14 @@
 #include "Engine/World/Networkable/VDSoldierNetworkable.h"
 #include "support/Aiming.h"
 #include "support/BotSoldiers.h"
+#include "support/EventLogFiles.h"
 #include "support/GameTestClient.h"
 #include "support/ListedServerTest.h"
 #include "support/SampleLevelStates.h"
 #include "support/SpawnRequests.h"
 #include "support/StagedLevel.h"
 #include "support/SampleVehicles.h"
+#include "support/VehicleReplicas.h"
 
 namespace coverbotstest {
 namespace {
@@ -98,13 +101,15 @@ protected:
     // Between the crates, the ground near 34: the shooter 30 m east, the rounds passing south of the bot.
     static constexpr Ground c_middle{Vec3(500, 36, 490), Vec3(530, 36, 490), Vec3(500, 0, 486)};
 
+    static std::string at(const Vec3& p) {
+        return std::to_string(p.x) + "/" + std::to_string(p.y) + "/" + std::to_string(p.z);
+    }
+
     // The AI sample level with the soldiers' fire silenced, the crates placed by `crates`, team 2's spawn point where
-    // the bot is to stand and team 1's where the shooter is.
-    void hostCoverLevel(const std::string& crates, const Ground& ground = c_middle) {
+    // the bot is to stand and team 1's where the shooter is. `seating` comes in the start-up script before the bot's
+    // player is made.
+    void hostCoverLevel(const std::string& crates, const Ground& ground = c_middle, const std::string& seating = {}) {
         m_ground = ground;
-        const auto at = [](const Vec3& p) {
-            return std::to_string(p.x) + "/" + std::to_string(p.y) + "/" + std::to_string(p.z);
-        };
         namespace fs = std::filesystem;
         fs::copy(VD_AI_SAMPLE_LEVEL_STAGE, install.root() / "stage", fs::copy_options::recursive);
         const auto edit = [&](const std::string& from, const std::string& to) {
@@ -130,7 +135,7 @@ protected:
                       // afresh, and a bot added by hand spawns only once.
                       "game.setMinNrOfPlayers 3\n"
                       "AI.saiEnable 0\n"
-                      "game.setKit 1 KTAssault sample_assault\ngame.setKit 2 KTAssault sample_assault\n"
+                      "game.setKit 1 KTAssault sample_assault\ngame.setKit 2 KTAssault sample_assault\n" + seating +
                       "game.createAIPlayer Hider 2 KTAssault " + at(ground.bot) + "\nPlayer.spawnGroup 2\n"
                       "AI.addUnspawnedBot Hider 2 default Basic\n");
     }
@@ -161,51 +166,43 @@ protected:
         }
     }
 
-    // Starts the server, joins the shooter to team 1 with the assault kit, and once both soldiers stand on the
-    // ground turns the shooter toward the aim point beside the bot, his view tilted a little down, and fires in
-    // bursts until `done` holds of the bot's newest state or `window` has passed since the first round.
-    void fireAtTheBot(Seen& seen, const std::function<bool(const world::VDSoldierRecord&)>& done,
-                      std::chrono::milliseconds window) {
+    // Starts the server and joins the shooter to team 1 with the assault kit, `ask` adding what else the client is
+    // to hold; returns once he has spawned.
+    void joinTheShooter(const std::function<void(vdtest::GameTestClient::JoinRequest&)>& ask) {
         ASSERT_TRUE(server.startOnTerminal(install.root(), {"+statusMonitor", "1"}, 100, 30));
         ASSERT_NO_FATAL_FAILURE(awaitListing());
         vdtest::GameTestClient::JoinRequest request;
         request.name = "Shooter";
         request.team = 1;
-        // In the order the server first announces an object of each template after the bot's camera (held as a
-        // camera): the soldiers; nothing of the rest.
-        request.runTimeClasses = {world::VDSoldierNetworkableTraits::c_classId, 0};
+        ask(request);
         const int32_t id = join(client, request, heard);
         ASSERT_GE(id, 0) << server.out();
         vdtest::askToSpawn(client, 1, 1, kesk::vd::KTAssault);
         ASSERT_TRUE(vdtest::awaitScores(client, heard, vdtest::c_scoreSpawned, id, 1)) << server.out();
-        uint16_t bot = 0;
-        ASSERT_TRUE(client.runUntil(
-            [&] {
-                client.takeEvents(heard);
-                bot = vdtest::soldierOfBot(heard, "Hider");
-                return bot != 0 && client.ownSoldierId() != 0;
-            },
-            20s))
-            << server.out();
+        const auto spawned = [&] { return client.ownSoldierId() != 0 && newestOf(client, client.ownSoldierId()); };
+        ASSERT_TRUE(client.runUntil(spawned, 20s)) << server.out();
+    }
+
+    // Once the bot is in place: the shooter draws his rifle (2 s, `watch` called at each packet), turns toward the
+    // aim point beside the bot, his view tilted a little down, and fires in bursts. `watch` is called at every
+    // packet, told whether the shooter is firing yet, until it returns true or `window` has passed since the first
+    // round. Where the shooter stood goes to `shooterAt`.
+    void fireBesideTheBot(const std::function<bool(bool firing)>& watch, std::chrono::milliseconds window,
+                          Vec3& shooterAt) {
         const uint16_t own = client.ownSoldierId();
-        ASSERT_TRUE(client.runUntil([&] { return newestOf(client, bot) && newestOf(client, own); }, 10s))
-            << "the bot's soldier " << bot << ", the shooter's " << own << "\n" << server.out();
-        // Where the bot first stands, taken at his first state: once he has looked round and seen the shooter,
-        // the shooter alone is a danger he may start to take cover from before the first round.
-        seen.landed = newestOf(client, bot)->position;
-        ASSERT_LT(groundDistance(seen.landed, m_ground.bot), 1.0f) << "the bot stands where it was put";
         // Down on the ground first, the rifle drawn with its item key.
         client.holdInput(press(io::c_PIMenuSelect3));
         client.runUntil(
             [&] {
-                if (const world::VDSoldierRecord* hider = newestOf(client, bot)) watch(seen, *hider);
+                client.takeEvents(heard);
+                watch(false);
                 return false;
             },
             2s);
         client.holdInput(kesk::vd::PlayerInput());
-        seen.shooter = newestOf(client, own)->position;
-        ASSERT_LT(groundDistance(seen.shooter, m_ground.shooter), 1.0f);
-        const Vec3 aim(m_ground.aim.x, seen.shooter.y, m_ground.aim.z);
+        shooterAt = newestOf(client, own)->position;
+        ASSERT_LT(groundDistance(shooterAt, m_ground.shooter), 1.0f);
+        const Vec3 aim(m_ground.aim.x, shooterAt.y, m_ground.aim.z);
 
         bool firing = false;
         int32_t ticks = 0;
@@ -214,8 +211,7 @@ protected:
             [&] {
                 client.takeEvents(heard);
                 const world::VDSoldierRecord* shooter = newestOf(client, own);
-                const world::VDSoldierRecord* hider = newestOf(client, bot);
-                if (!shooter || !hider) return false;
+                if (!shooter) return false;
                 Mat4 facing = Mat4::identity();
                 world::quaternionToMatrix(shooter->rotation, facing);
                 facing.setRow(3, shooter->position);
@@ -231,14 +227,46 @@ protected:
                 held.setPresent(io::c_PIMouseLookY, true);
                 held.m_values[io::c_PIMouseLookY] = ++ticks <= 40 ? 0.05f : 0.0f;
                 client.holdInput(vdtest::lookToward(facing, aim, held, 0.1f));
-                watch(seen, *hider);
-                if (!firing) return false;
-                seen.states.push_back(*hider);
-                return done(*hider) || std::chrono::steady_clock::now() - firstShot > window;
+                const bool done = watch(firing);
+                return firing && (done || std::chrono::steady_clock::now() - firstShot > window);
             },
             window + 20s);
         client.holdInput(kesk::vd::PlayerInput());
         ASSERT_TRUE(firing) << "the shooter never turned toward his aim";
+    }
+
+    // The bot on foot: starts the server, joins the shooter, and once both soldiers stand on the ground fires
+    // beside the bot until `done` holds of the bot's newest state or `window` has passed since the first round.
+    void fireAtTheBot(Seen& seen, const std::function<bool(const world::VDSoldierRecord&)>& done,
+                      std::chrono::milliseconds window) {
+        // In the order the server first announces an object of each template after the bot's camera (held as a
+        // camera): the soldiers; nothing of the rest.
+        ASSERT_NO_FATAL_FAILURE(joinTheShooter([](vdtest::GameTestClient::JoinRequest& request) {
+            request.runTimeClasses = {world::VDSoldierNetworkableTraits::c_classId, 0};
+        }));
+        uint16_t bot = 0;
+        ASSERT_TRUE(client.runUntil(
+            [&] {
+                client.takeEvents(heard);
+                bot = vdtest::soldierOfBot(heard, "Hider");
+                return bot != 0 && newestOf(client, bot);
+            },
+            20s))
+            << "the bot's soldier " << bot << "\n" << server.out();
+        // Where the bot first stands, taken at his first state: once he has looked round and seen the shooter,
+        // the shooter alone is a danger he may start to take cover from before the first round.
+        seen.landed = newestOf(client, bot)->position;
+        ASSERT_LT(groundDistance(seen.landed, m_ground.bot), 1.0f) << "the bot stands where it was put";
+        ASSERT_NO_FATAL_FAILURE(fireBesideTheBot(
+            [&](bool firing) {
+                const world::VDSoldierRecord* hider = newestOf(client, bot);
+                if (!hider) return false;
+                watch(seen, *hider);
+                if (!firing) return false;
+                seen.states.push_back(*hider);
+                return done(*hider);
+            },
+            window, seen.shooter));
         ASSERT_FALSE(seen.states.empty());
     }
 
@@ -264,6 +292,8 @@ protected:
 
     Ground m_ground = c_middle;
     vdtest::SampleLevelStates states;
+    // The jeeps the shooter holds; they outlive the client, whose replicas rest on them.
+    vdtest::JeepReplicas jeeps;
     vdtest::GameTestClient client;
     Events heard;
 };
@@ -352,6 +382,90 @@ TEST_F(CoverBotsTest, BetweenTwoCratesAShotAtBotTakesCoverOnTheFarSideOfOne) {
     EXPECT_EQ(lying(last), inLineOfFire(last)) << describe(seen) << server.out();
     EXPECT_EQ(last.hitPoints, 100) << describe(seen);
     ASSERT_NO_FATAL_FAILURE(stop());
+}
+
+
+// The bot at the wheel of the shipped jeep, which a spawn point of team 2 that seats bots puts him in as he spawns
+// beside its spawner, 20 m east of a crate; the shooter 30 m south of the jeep fires past its east side. The jeep
+// drives behind the crate: the shooter's replica of its hull comes to rest on the crate's far side from him, within
+// the jeep's arrival radius of the crate (half its top speed of 20) and hidden behind it from where the shooter
+// stands, the jeep whole. The bot sat in the jeep from his spawn on (the event log's one "enterVehicle") and never
+// got out. The spawner turns the jeep toward the crate, as in tests/AI/JeepCoverLevelTest.cpp, where the jeep turns
+// too wide to come round to a spot beside it.
+// Left off for now (run it with --gtest_also_run_disabled_tests): on the executable the jeep never moves under the
+// client's fire, with the shooter 30 m off or 12, his rounds passing 1 to 4 m beside it; hosted in the test process
+// on the same copy of the level, with the same scripts and the shots told to the AI as a bot's own, the same bot
+// drives it to the crate's far side. Whether the client's rounds reach the jeep's bot as fire near it, or what else
+// holds it, is not yet known. On again once the executable's jeep bot takes cover.
+TEST_F(CoverBotsTest, DISABLED_AShotAtBotAtTheWheelOfAJeepDrivesItBehindACrateTwentyMetresOff) {
+    const Vec3 crate(480, 34.7f, 500);
+    hostCoverLevel("Object.create crate\nObject.absolutePosition " + at(crate) + "\n",
+                   Ground{Vec3(505, 36, 500), Vec3(500, 36, 470), Vec3(504, 0, 502)},
+                   "ObjectTemplate.active spawnpoint_team2\nObjectTemplate.setAIEnterOnSpawn 1\n"
+                   "Object.create jeep_spawner\nObject.absolutePosition 500/35/500\nObject.rotation -90/0/0\n");
+    if (HasFatalFailure()) return;
+    addSettings("game.serverEventLogging 1\ngame.serverEventLogCompression 0\n");
+    const auto logged = [&] {
+        const std::filesystem::path file = vdtest::eventLogOf(install.root());
+        return file.empty() ? std::vector<vdtest::LoggedEvent>() : vdtest::eventsOf(vdtest::fileBytes(file));
+    };
+    const auto named = [](const std::vector<vdtest::LoggedEvent>& events, const std::string& name) {
+        std::vector<vdtest::LoggedEvent> found;
+        std::copy_if(events.begin(), events.end(), std::back_inserter(found),
+                     [&](const vdtest::LoggedEvent& event) { return event.name == name; });
+        return found;
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        joinTheShooter([&](vdtest::GameTestClient::JoinRequest& request) { jeeps.ask(client, request); }));
+    ASSERT_EQ(jeeps.size(), 1u) << "the spawner's jeep\n" << server.out();
+    const vdtest::JeepReplica& jeep = jeeps.only();
+    ASSERT_TRUE(client.runUntil(
+        [&] {
+            client.takeEvents(heard);
+            return jeep.hull() && !named(logged(), "enterVehicle").empty();
+        },
+        20s))
+        << "the bot in the jeep\n" << server.out();
+    const Vec3 made = jeep.hull()->position;
+    ASSERT_LT(std::hypot(made.x - 500.0f, made.z - 500.0f), 2.0f) << at(made);
+
+    Vec3 shooter;
+    std::vector<world::SimpleObjectRecord> hulls;
+    // On the ground plane: how far past the crate's middle the hull is, away from the shooter, and whether the line
+    // from the shooter to the hull's middle meets the crate.
+    const auto past = [&](const Vec3& p) {
+        const float dx = crate.x - shooter.x, dz = crate.z - shooter.z, length = std::hypot(dx, dz);
+        return ((p.x - crate.x) * dx + (p.z - crate.z) * dz) / length;
+    };
+    const auto behind = [&](const world::SimpleObjectRecord& hull) {
+        return past(hull.position) > 1.0f && groundDistance(hull.position, crate) < 10.0f &&
+               !missesCrate(shooter, hull.position, crate);
+    };
+    const auto resting = [](const world::SimpleObjectRecord& hull) { return kesk::orn2::length(hull.velocity) < 0.5f; };
+    ASSERT_NO_FATAL_FAILURE(fireBesideTheBot(
+        [&](bool firing) {
+            if (!firing || !jeep.hull()) return false;
+            hulls.push_back(*jeep.hull());
+            return behind(hulls.back()) && resting(hulls.back());
+        },
+        20s, shooter));
+    ASSERT_FALSE(hulls.empty());
+    const world::SimpleObjectRecord& last = hulls.back();
+    std::ostringstream trail;
+    for (size_t i = 0; i < hulls.size(); i += 30) trail << " " << at(hulls[i].position);
+    const std::string told = "made at " + at(made) + ", shooter at " + at(shooter) + "; last " + at(last.position) +
+                             ", " + std::to_string(last.hitPoints) + " hit points; by way of" + trail.str() + "\n";
+    EXPECT_TRUE(behind(last)) << told << server.out();
+    EXPECT_TRUE(resting(last)) << told;
+    EXPECT_EQ(last.hitPoints, 100) << told;
+    ASSERT_NO_FATAL_FAILURE(stop());
+    const std::vector<vdtest::LoggedEvent> events = logged();
+    const std::vector<vdtest::LoggedEvent> entered = named(events, "enterVehicle");
+    ASSERT_EQ(entered.size(), 1u);
+    EXPECT_EQ(entered[0].param("vehicle"), "jeep");
+    // The shooter's own exit, from his camera as he leaves, is logged too.
+    for (const vdtest::LoggedEvent& exit : named(events, "exitVehicle"))
+        EXPECT_NE(exit.param("player_id"), entered[0].param("player_id")) << exit.param("vehicle");
 }
 
 #endif
