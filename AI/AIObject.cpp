@@ -214,9 +214,13 @@ int32_t AIObject::getPose() const {
 }
 
 Vec3 AIObject::getPoseOffset(int32_t pose) const {
-    if (pose < 1 || pose > 3) VD_LOG(orn2::c_DTWarning) << "Unknown pose used";
-    // Only soldiers have pose points; every other object looks from its origin.
-    return Vec3();
+    if (pose < 1 || pose > 3) {
+        VD_LOG(orn2::c_DTWarning) << "Unknown pose used";
+        pose = 1;
+    }
+    // Only soldiers have pose points, their eyes in that stance; every other object looks from its origin.
+    const orn2::world::IGameSoldier* soldier = orn2::world::gameSoldierOf(m_owner);
+    return soldier ? soldier->getPoseCameraPos(pose - 1) : Vec3();
 }
 
 Vec3 AIObject::getPosition() const { return m_owner ? orn2::world::worldPositionOf(m_owner) : Vec3(); }

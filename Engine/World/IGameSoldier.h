@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/Core/Vec3.h"
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/Object/IObject.h"
 #include "Engine/Object/IObjectTemplate.h"
@@ -16,6 +17,8 @@ class IGameSoldier {
 public:
     // 0 standing, 1 crouching, 2 lying.
     virtual int32_t getStance() { return 0; }
+    // Where its eye sits in its own frame in a stance (0 standing, 1 crouching, 2 lying), as its template says.
+    virtual Vec3 getPoseCameraPos(int32_t /*stance*/) const { return Vec3(); }
     virtual void setParachute(bool /*open*/) {}
     virtual void setFirstPerson(bool /*on*/) {}
     // The kit part the soldier holds connected (a placed or carried part), -1 for none, and letting go of it.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AI/AIObject.h"
@@ -12,7 +13,10 @@
 #include "AI/InformationPlugIns.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/Physics/IPhysicsNode.h"
+#include "Engine/World/IGameSoldier.h"
 #include "Engine/World/SimpleObject.h"
+#include "Game/GameServer/RoundRuleFakes.h"
+#include "Game/Players/PlayerFakes.h"
 #include "support/AIWorld.h"
 #include "support/LogCapture.h"
 
@@ -348,6 +352,37 @@ TEST_F(AIObjectTest, OnlyKnownPosesHaveAPoint) {
         vdtest::LogCapture log;
         EXPECT_EQ(crate->getPoseOffset(pose), Vec3());
         EXPECT_EQ(log.contains("Unknown pose used"), pose < 1 || pose > 3);
+    }
+}
+
+// A soldier to the AI, with an eye of its own in each stance (0 standing, 1 crouching, 2 lying), as the sample
+// soldier's template places them.
+class EyedSoldier final : public playertest::LoggedObject, public kesk::orn2::world::IGameSoldier {
+public:
+    explicit EyedSoldier(kesk::orn2::world::IObjectTemplate* objectTemplate)
+        : LoggedObject(objectTemplate, "soldier", nullptr) {}
+    Vec3 getPoseCameraPos(int32_t stance) const override {
+        static const Vec3 eyes[] = {Vec3(0, 0.75f, 0.1f), Vec3(0, 0.2f, 0.1f), Vec3(0, -0.5f, 0.3f)};
+        return stance >= 0 && stance < 3 ? eyes[stance] : Vec3(9, 9, 9);
+    }
+};
+
+// The lines that choose a pose to fire from start at a soldier's pose point: his eye in that stance.
+TEST_F(AIObjectTest, ASoldiersPosePointIsHisEyeInThatStance) {
+    w.aiTemplate("riflemanAI", {AIObjectPlugInType::Physical});
+    vdtest::DamageableTemplate soldierClass{"soldier", kesk::orn2::world::CID_VDSoldierTemplate};
+    EyedSoldier body(&soldierClass);
+    w.main.attachAIData(&body, "riflemanAI");
+    AIObject* soldier = AIWorld::ai(&body);
+    ASSERT_NE(soldier, nullptr);
+    EXPECT_EQ(soldier->getPose(), 1) << "a soldier stands";
+    const std::pair<int32_t, Vec3> cases[] = {
+        {1, Vec3(0, 0.75f, 0.1f)}, {2, Vec3(0, 0.2f, 0.1f)}, {3, Vec3(0, -0.5f, 0.3f)}, {4, Vec3(0, 0.75f, 0.1f)}};
+    for (const auto& [pose, eye] : cases) {
+        SCOPED_TRACE(pose);
+        vdtest::LogCapture log;
+        EXPECT_EQ(soldier->getPoseOffset(pose), eye);
+        EXPECT_EQ(log.contains("Unknown pose used"), pose == 4) << "an unknown pose answers the standing eye";
     }
 }
 

@@ -339,7 +339,7 @@ public:
     // The camera-shake transform from the channels' shakes; true when the upper body shakes it last.
     bool buildCameraShakeTransform(float dt);
     // The template's camera position of pose 0, 1 or 2.
-    Vec3 getPoseCameraPos(int32_t pose) const;
+    Vec3 getPoseCameraPos(int32_t pose) const override;
     bool isInSwimState() const;
     int32_t getSoundTrigger();
     void addTrackedId(uint32_t id) override;
