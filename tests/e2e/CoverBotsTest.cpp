@@ -283,11 +283,7 @@ protected:
     }
 
     void stop() {
-        EXPECT_FALSE(client.readFailed());
-        client.transport().sendDisconnect(0);
-        server.writeStdin("quit\r");
-        ASSERT_TRUE(server.waitExit(60s)) << server.out();
-        EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
+        leaveAndQuit(client);
     }
 
     Ground m_ground = c_middle;

@@ -114,11 +114,7 @@ protected:
     }
 
     void stop(vdtest::GameTestClient& client) {
-        EXPECT_FALSE(client.readFailed());
-        client.transport().sendDisconnect(0);
-        server.writeStdin("quit\r");
-        ASSERT_TRUE(server.waitExit(60s)) << server.out();
-        EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
+        leaveAndQuit(client);
     }
 };
 

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Engine/World/Networkable/VDSoldierNetworkable.h"
 #include "Game/GameEvents/GameEvent.h"
 #include "Game/GameEvents/ObjectEvents.h"
+#include "support/GameTestClient.h"
 
 namespace vdtest {
 
@@ -52,6 +54,13 @@ inline BotBody bodyOfBot(const std::vector<std::unique_ptr<kesk::vd::GameEvent>>
 // The network id of the soldier the named bot's player was last given; 0 before.
 inline uint16_t soldierOfBot(const std::vector<std::unique_ptr<kesk::vd::GameEvent>>& heard, const std::string& name) {
     return bodyOfBot(heard, name).soldier;
+}
+
+// The newest state of the client's replica of the soldier of that network id; null before its first.
+inline const kesk::orn2::world::VDSoldierRecord* newestSoldierState(GameTestClient& client, uint16_t id) {
+    auto* soldier = dynamic_cast<kesk::orn2::world::VDSoldierNetworkable*>(client.ghostOf(id));
+    if (!soldier || soldier->getRingCount() == 0) return nullptr;
+    return soldier->getRingEntry(soldier->getNewestIndex());
 }
 
 }  // namespace vdtest

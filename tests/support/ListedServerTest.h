@@ -37,6 +37,15 @@ protected:
         // Clients pace what they send by the clock, which a client starts with itself.
         kesk::orn2::io::initSystemTimer();
     }
+    // The client leaves as a real one does and the server is quit at its console; it ends without a leak.
+    void leaveAndQuit(GameTestClient& client) {
+        using namespace std::chrono_literals;
+        EXPECT_FALSE(client.readFailed());
+        client.transport().sendDisconnect(0);
+        server.writeStdin("quit\r");
+        ASSERT_TRUE(server.waitExit(60s)) << server.out();
+        EXPECT_EQ(server.out().find("LeakSanitizer"), std::string::npos) << server.out();
+    }
     uint16_t lanPort = 0;
 };
 
