@@ -130,7 +130,8 @@ protected:
         ASSERT_TRUE(client.runUntil(
             [&] {
                 const vdtest::ReplicaFireArms* rifle = botRifle();
-                return vdtest::newestSoldierState(client, bot) && vdtest::newestSoldierState(client, own) && rifle && !rifle->magazines.empty();
+                return vdtest::newestSoldierState(client, bot) && vdtest::newestSoldierState(client, own) && rifle &&
+                       !rifle->magazines.empty();
             },
             20s))
             << "the bot's soldier " << bot << ", the client's " << own << "\n" << server.out();
