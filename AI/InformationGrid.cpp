@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "AI/AIHandleTable.h"
 #include "AI/AIObject.h"
@@ -37,7 +38,17 @@ void InformationGrid::reset(float sizeX, float sizeZ, int32_t dimension) {
     m_cellZ = informationgrid::usableSize(sizeZ) / static_cast<float>(m_dimension);
     m_mostRadius = 0.0f;
     m_cells.assign(static_cast<size_t>(m_dimension * m_dimension), {});
+    m_spare.clear();
     m_where.clear();
+}
+
+std::vector<InformationGrid::Entry>& InformationGrid::filled(uint32_t cell) {
+    std::vector<Entry>& entries = m_cells[cell];
+    if (entries.capacity() == 0 && !m_spare.empty()) {
+        entries = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
+    return entries;
 }
 
 int32_t InformationGrid::cellX(float x) const { return informationgrid::cellAlong(x, m_cellX, m_dimension); }
@@ -55,12 +66,12 @@ void InformationGrid::place(uint32_t handle, float x, float z, float radius) {
         }
         // A move to another cell keeps the handle's place record.
         takeOut(found->second.cell, found->second.slot);
-        std::vector<Entry>& entries = m_cells[cell];
+        std::vector<Entry>& entries = filled(cell);
         found->second = Place{cell, static_cast<uint32_t>(entries.size())};
         entries.push_back(Entry{handle, x, z, radius});
         return;
     }
-    std::vector<Entry>& entries = m_cells[cell];
+    std::vector<Entry>& entries = filled(cell);
     m_where[handle] = Place{cell, static_cast<uint32_t>(entries.size())};
     entries.push_back(Entry{handle, x, z, radius});
 }
@@ -82,6 +93,7 @@ void InformationGrid::takeOut(uint32_t cell, uint32_t slot) {
         if (const auto moved = m_where.find(entries[slot].handle); moved != m_where.end()) moved->second.slot = slot;
     }
     entries.pop_back();
+    if (entries.empty() && entries.capacity() > 0) m_spare.push_back(std::move(entries));
 }
 
 InformationGrid::Verdict InformationGrid::judge(const Entry& entry, IAIInformationGridPredicate* keep,

@@ -68,7 +68,13 @@ private:
     float m_cellX, m_cellZ;
     // The largest radius ever placed: how far past a rectangle an overlapping entry may stand.
     float m_mostRadius = 0.0f;
+    // The cell's entries, taking a spare buffer when it has none, so that objects moving into cells not held
+    // before reuse the buffers of cells they left.
+    std::vector<Entry>& filled(uint32_t cell);
+
     std::vector<std::vector<Entry>> m_cells;
+    // Buffers of cells that emptied, kept with their capacity.
+    std::vector<std::vector<Entry>> m_spare;
     std::unordered_map<uint32_t, Place> m_where;
 };
 
