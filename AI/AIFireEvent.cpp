@@ -1,7 +1,6 @@
 #include "AI/AIFireEvent.h"
 
 #include <algorithm>
-#include <new>
 
 #include "Engine/Core/LogMessage.h"
 
@@ -9,22 +8,9 @@ namespace kesk::vd::ai {
 
 AIFireEvent::AIFireEvent(const orn2::Vec3& start, const orn2::Vec3& end, const float* values, uint32_t valueCount,
                          bool flag, float time, float decayRate)
-    : m_flag(flag ? 1 : 0),
-      m_start(start),
-      m_end(end),
-      m_time(time),
-      m_decayRate(decayRate),
-      m_valueCount(std::max(valueCount, c_leastValueCount)) {
-    m_values = new (std::nothrow) float[m_valueCount]();
-    if (!m_values) {
-        VD_LOG_FATAL << "AI::Allocation failed";
-        m_valueCount = 0;
-        return;
-    }
-    if (values) std::copy_n(values, valueCount, m_values);
+    : m_flag(flag ? 1 : 0), m_start(start), m_end(end), m_time(time), m_decayRate(decayRate) {
+    if (values) std::copy_n(values, std::min(valueCount, c_leastValueCount), m_values.begin());
 }
-
-AIFireEvent::~AIFireEvent() { delete[] m_values; }
 
 AIFireEvent* AIFireEvent::create(const orn2::Vec3& start, const orn2::Vec3& end, const float* values,
                                  uint32_t valueCount, bool flag, float time, float decayRate) {

@@ -1,6 +1,8 @@
 #pragma once
+#include <array>
 #include <cstdint>
 
+#include "AI/AIPlugInTypes.h"
 #include "AI/AIPool.h"
 #include "Engine/Core/Vec3.h"
 
@@ -12,13 +14,13 @@ namespace kesk::vd::ai {
 // shots that come down near bots.
 class AIFireEvent final : public AIPooled<AIFireEvent, 30> {
 public:
-    // Every event keeps at least this many values, one per vehicle type; those not given are 0.
-    static constexpr uint32_t c_leastValueCount = 6;
+    // Every event keeps one value per vehicle type; those not given are 0, and any past the last type are dropped.
+    static constexpr uint32_t c_leastValueCount = c_combatStrengthTypeCount;
 
-    // The values are copied. A failed allocation is reported as fatal.
+    // The values are copied.
     AIFireEvent(const orn2::Vec3& start, const orn2::Vec3& end, const float* values, uint32_t valueCount, bool flag,
                 float time, float decayRate);
-    ~AIFireEvent();
+    ~AIFireEvent() = default;
     AIFireEvent(const AIFireEvent&) = delete;
     AIFireEvent& operator=(const AIFireEvent&) = delete;
 
@@ -27,8 +29,8 @@ public:
                                uint32_t valueCount, bool flag, float time, float decayRate);
 
     // 0 for a type beyond the values.
-    float getValue(uint32_t type) const { return type < m_valueCount ? m_values[type] : 0.0f; }
-    uint32_t getValueCount() const { return m_valueCount; }
+    float getValue(uint32_t type) const { return type < c_leastValueCount ? m_values[type] : 0.0f; }
+    uint32_t getValueCount() const { return c_leastValueCount; }
 
     // Set: the event counts ten times in a bot's danger.
     uint8_t m_flag;
@@ -39,8 +41,8 @@ public:
     float m_decayRate;
 
 private:
-    float* m_values;
-    uint32_t m_valueCount;
+    // Held in the event, so that a shot near many bots costs no heap call per bot.
+    std::array<float, c_leastValueCount> m_values{};
 };
 
 }  // namespace kesk::vd::ai
