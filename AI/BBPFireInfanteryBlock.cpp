@@ -137,8 +137,7 @@ BAPStatement* BBPFireInfantery::buildFiringBlock(Bot* bot, InfanteryFireChoice& 
     auto* count = make<BAPCombinerParallel>(id);
     count->addStatement(make<BAPANotifyBot>(0u, amount, targetVariable));
     BAPIntVariable* one = createPlanVariable<int32_t>(variables, 1);
-    // The evaluate statement comes from the heap, as its destructor expects.
-    count->addStatement(new BAPAEvaluate(createPlanAddition(shots, shots, one)));
+    count->addStatement(make<BAPAEvaluate>(createPlanAddition(shots, shots, one)));
     after->addStatement(
         make<BAPFlowCIf>(make<BAPConNot>(make<BAPConWeaponMagAmmo>(weaponVariable, afterZero, false)), count, nullptr,
                          id, true));

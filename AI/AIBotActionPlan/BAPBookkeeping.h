@@ -26,7 +26,7 @@ private:
 };
 
 // Evaluates its expression once and finishes; without one it finishes without evaluating. From the heap.
-class BAPAEvaluate final : public BAPStatement {
+class BAPAEvaluate final : public BAPStatement, public AIPooled<BAPAEvaluate, 10> {
 public:
     explicit BAPAEvaluate(BAPExpression* expression) : m_expression(expression) {}
     ~BAPAEvaluate() override;
