@@ -99,7 +99,8 @@ BAPStatement* BBPTakeCoverInfantry::build(Bot* bot) {
     };
     auto pose = [&](int32_t p) -> BAPStatement* { return make<BAPASoldierPose>(p, make<BAPConTrue>(), id); };
 
-    std::vector<BAPStatement*> steps;
+    std::vector<BAPStatement*>& steps = m_steps;
+    steps.clear();
     steps.push_back(turnToDanger());
     if (cover) {
         Vec2 spot;
@@ -113,19 +114,22 @@ BAPStatement* BBPTakeCoverInfantry::build(Bot* bot) {
         }
         const float radius = coverArrivalRadius(self.maxSpeed);
         steps.push_back(make<BAPAResetControls>(true, false, true, id));
-        auto* arrived = make<BAPConAnd>(
-            std::vector<BAPCondition*>{make<BAPConEndOfPath>(), make<BAPConPosition>(spot, radius)});
-        auto* finish = make<BAPConOr>(std::vector<BAPCondition*>{make<BAPConFalse>(), arrived});
+        m_operands.assign({make<BAPConEndOfPath>(), make<BAPConPosition>(spot, radius)});
+        auto* arrived = make<BAPConAnd>(m_operands);
+        m_operands.assign({make<BAPConFalse>(), arrived});
+        auto* finish = make<BAPConOr>(m_operands);
         BAPStatement* choosing = make<BAPASoldierPose>(c_stand, c_lie, 5, c_crouch, 0.0f, make<BAPConTrue>(),
                                                        make<BAPConFalse>(), id);
         BAPStatement* run = make<BAPAMoveToFinding>(bot, Vec3(spot.x, 0.0f, spot.y), self.maxSpeed, self.maxSpeed,
                                                     finish, driveLow, driveHigh, id, false, 0.0f);
-        steps.push_back(make<BAPCombinerParallel>(std::vector<BAPStatement*>{choosing, run}, id, false));
+        m_together.assign({choosing, run});
+        steps.push_back(make<BAPCombinerParallel>(m_together, id, false));
         // Seen standing and crouching: lie; seen standing only: crouch; unseen standing: stand.
         BAPStatement* lowered =
             make<BAPFlowCIf>(lineOfFire(c_crouch), pose(c_lie), pose(c_crouch), id, false);
         BAPStatement* settle = make<BAPFlowCIf>(lineOfFire(c_stand), lowered, pose(c_stand), id, false);
-        steps.push_back(make<BAPCombinerParallel>(std::vector<BAPStatement*>{settle}, id, false));
+        m_together.assign({settle});
+        steps.push_back(make<BAPCombinerParallel>(m_together, id, false));
         steps.push_back(make<BAPFlowCWhile>(make<BAPConNot>(lineOfFireNow()), watch(), id));
     } else {
         const Vec3 lowest = aiPathfinding

@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "AI/BBPTakeCover.h"
 
 namespace kesk::vd::ai {
+
+class BAPCondition;
 
 // The take-cover plan of soldiers (the behaviour: AI/BBTakeCoverInfantry.h). Both trees open with a look at the
 // danger inside a While guarded by the look-deviation test; its angles lie far above pi, so the test passes and
@@ -31,6 +34,13 @@ public:
 
 protected:
     BAPStatement* build(Bot* bot) override;
+
+private:
+    // The lists a tree is put together from, emptied for each tree and kept with their room: plans are built
+    // again and again, and fresh lists would each cost heap calls.
+    std::vector<BAPStatement*> m_steps;
+    std::vector<BAPStatement*> m_together;
+    std::vector<BAPCondition*> m_operands;
 };
 
 }  // namespace kesk::vd::ai
