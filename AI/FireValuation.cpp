@@ -37,15 +37,7 @@ constexpr float c_unlimitedRounds = 65536.0f;
 }  // namespace firevaluation
 
 float* FireStamps::findOrCreateValue(uint32_t handle) {
-    auto found = m_cells.find(handle);
-    if (found != m_cells.end()) return found->second.get();
-    float* cell = new (std::nothrow) float(c_freshStamp);
-    if (!cell) {
-        VD_LOG_FATAL << "AI::Allocation failed";
-        return nullptr;
-    }
-    m_cells.emplace(handle, std::unique_ptr<float>(cell));
-    return cell;
+    return &m_cells.try_emplace(handle, c_freshStamp).first->second;
 }
 
 void FireStamps::purgeIfDue(float now) {

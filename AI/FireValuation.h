@@ -38,7 +38,7 @@ public:
     static constexpr float c_freshStamp = -10000.0f;
     static constexpr float c_purgeInterval = 60.0f;
 
-    // Null, with the allocation failure reported, only when no cell can be made.
+    // The handle's cell, made when it has none; it stays where it is until purged.
     float* findOrCreateValue(uint32_t handle);
     // Purges when more than a minute has passed since the last purge.
     void purgeIfDue(float now);
@@ -46,7 +46,8 @@ public:
     float getLastPurgeTime() const { return m_lastPurge; }
 
 private:
-    std::map<uint32_t, std::unique_ptr<float>> m_cells;
+    // A map's values stay where they are until erased, so a cell's address is handed out as it is.
+    std::map<uint32_t, float> m_cells;
     float m_lastPurge = 0.0f;
 };
 
