@@ -2,6 +2,8 @@
 // records of what it heard, forgotten 30 s after it was last heard.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
@@ -51,7 +53,7 @@ void BotMain::reportNoise(uint32_t handle) {
     Information* source = resolveHandle(handle);
     if (!source || !source->getMobile()) return;
     // One already recorded is the memory pass's to test.
-    if (!m_noiseMemory.emplace(handle, 0).second) return;
+    if (!m_noiseMemory.try_emplace(handle, 0).second) return;
     if (!canHear(handle, source)) {
         m_noiseMemory.erase(handle);
         return;
@@ -115,9 +117,9 @@ void BotMain::updateNoiseMemory(double* budget) {
     const double end = start + (budget ? *budget : 0.0);
     const float now = senseTime();
     const size_t count = m_noiseList.size();
-    for (size_t i = 0; i < count && senseWallClock() < end; ++i) {
-        NoiseListEntry entry = std::move(m_noiseList.front());
-        m_noiseList.pop_front();
+    size_t taken = 0;
+    for (; taken < count && senseWallClock() < end; ++taken) {
+        NoiseListEntry entry = std::move(m_noiseList[taken]);
         NoiseRecord& record = *entry.record;
         Information* source = resolveHandle(record.handle);
         if (!source) {
@@ -139,8 +141,12 @@ void BotMain::updateNoiseMemory(double* budget) {
             record.position = source->getPosition();
             source->markHeard(now, c_heardWeight);
         }
-        m_noiseList.push_back({now, std::move(entry.record)});
+        m_noiseKept.push_back({now, std::move(entry.record)});
     }
+    // The records the pass did not reach stay first, in their order; those it kept follow them.
+    m_noiseList.erase(m_noiseList.begin(), m_noiseList.begin() + static_cast<std::ptrdiff_t>(taken));
+    std::move(m_noiseKept.begin(), m_noiseKept.end(), std::back_inserter(m_noiseList));
+    m_noiseKept.clear();
     m_heardList.clear();
     for (const NoiseListEntry& entry : m_noiseList) m_heardList.push_back(entry.record.get());
 }

@@ -431,7 +431,9 @@ private:
     float m_dangerOwnType = 0.0f;
     float m_dangerRecent = 0.0f;
     std::map<uint32_t, uint8_t> m_noiseMemory;
-    std::deque<NoiseListEntry> m_noiseList;
+    // Oldest pass first; vectors that keep their room, as a queue turning over would take and free its blocks.
+    std::vector<NoiseListEntry> m_noiseList;
+    std::vector<NoiseListEntry> m_noiseKept;
     std::vector<NoiseRecord*> m_heardList;
     float m_lastShotTime = 0.0f;
     std::unique_ptr<ShotFeedback> m_shotFeedback;
