@@ -185,6 +185,8 @@ private:
     std::list<MergedReach> m_mergedReach[2];
     // Nodes of merges made before, for the next.
     std::list<MergedReach> m_spareReach;
+    // The handles an update found in the area, kept with their room for the next update.
+    std::vector<uint32_t> m_foundHandles;
 };
 
 }  // namespace kesk::vd::ai

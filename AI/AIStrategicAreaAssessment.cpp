@@ -64,7 +64,8 @@ void AIStrategicArea::update(int32_t side, const ISAI& sai, bool& ownershipChang
     setAssignedStrength(side, assigned);
 
     const StatusMap::Status old = getStatus(side);
-    std::vector<uint32_t> handles;
+    std::vector<uint32_t>& handles = m_foundHandles;
+    handles.clear();
     if (vdEnvironment) vdEnvironment->getInformationInRectangle(handles, m_topLeftCorner, getPosition(1), side);
 
     Tally tally;
