@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AIBotActionPlan/PlanWorld.h"
@@ -19,6 +20,19 @@
 namespace kesk::vd::ai {
 
 using orn2::Vec3;
+
+namespace bapconweapon {
+namespace {
+
+// The one list of objects a line-of-fire test leaves out, shared by every such condition: they are made with
+// each plan, and a list of their own would cost each of them a heap call.
+std::vector<AIObject*>& excludedFromLine() {
+    static std::vector<AIObject*> excluded;
+    return excluded;
+}
+
+}  // namespace
+}  // namespace bapconweapon
 
 bool BAPConWeaponHeat::evaluate(Bot*) {
     Weapon* weapon = getWeapon();
@@ -123,8 +137,9 @@ bool BAPConLineOfFire::evaluate(Bot* bot) {
     } else {
         start = orn2::transformPoint(object->getPoseOffset(m_pose), own->getTransform());
     }
-    m_excluded.assign(1, object);
-    return !vdEnvironment->isLineBlocked(start, m_target, m_excluded, bot->getLodLevel() != BLLFull, 0.75f, 1);
+    std::vector<AIObject*>& excluded = bapconweapon::excludedFromLine();
+    excluded.assign(1, object);
+    return !vdEnvironment->isLineBlocked(start, m_target, excluded, bot->getLodLevel() != BLLFull, 0.75f, 1);
 }
 
 BAPConPointAt::BAPConPointAt(uint32_t handle, const Vec3& offset, float angle)

@@ -131,8 +131,6 @@ private:
     bool m_flag;
     bool m_fromEye;
     int32_t m_pose = 0;
-    // Kept so that an evaluation allocates nothing.
-    std::vector<AIObject*> m_excluded;
 };
 
 // The bot's forward points at the target's position plus the offset within the angle. The direction runs from
