@@ -206,7 +206,8 @@ void VDEnvironment::getRandomSurfacePoint(Vec3& world, Vec3& local, AIObject* ob
     local = Vec3();
     IObject* owner = object ? object->getOwner() : nullptr;
     if (!owner) return;
-    std::vector<std::pair<IObject*, orn2::geom::ICollisionMesh*>> parts;
+    auto& parts = m_surfaceParts;
+    parts.clear();
     auto consider = [&](IObject* part) {
         auto* mesh = orn2::queryAs<orn2::geom::ICollisionMesh>(orn2::world::getCollisionMesh(part, nullptr),
                                                                orn2::geom::IID_ICollisionMesh);

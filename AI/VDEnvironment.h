@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "AI/IAIEnvironment.h"
@@ -7,6 +8,13 @@
 #include "AI/PrimaryObjectSnapshot.h"
 #include "Engine/Core/Vec2.h"
 #include "Engine/Core/Vec3.h"
+
+namespace kesk::orn2::geom {
+class ICollisionMesh;
+}  // namespace kesk::orn2::geom
+namespace kesk::orn2::world {
+class IObject;
+}  // namespace kesk::orn2::world
 
 namespace kesk::vd::ai {
 
@@ -128,6 +136,8 @@ private:
     PrimaryObjectSnapshot m_snapshot;
     int32_t m_stillObjects = 0;
     std::vector<AIObject*> m_inRectangle;  // one question's objects, before their handles
+    // One surface point's parts with their meshes: take-cover plans ask for one each time they are built.
+    std::vector<std::pair<orn2::world::IObject*, orn2::geom::ICollisionMesh*>> m_surfaceParts;
 };
 
 // Set while the environment exists.
