@@ -35,6 +35,19 @@ constexpr float c_farMiss = 0.15f;
 orn2::RandomGenerator s_hearingRandom{1973272912u};
 
 
+// False when the handle is held already.
+bool holdHandle(std::vector<uint32_t>& handles, uint32_t handle) {
+    const auto at = std::lower_bound(handles.begin(), handles.end(), handle);
+    if (at != handles.end() && *at == handle) return false;
+    handles.insert(at, handle);
+    return true;
+}
+
+void dropHandle(std::vector<uint32_t>& handles, uint32_t handle) {
+    const auto at = std::lower_bound(handles.begin(), handles.end(), handle);
+    if (at != handles.end() && *at == handle) handles.erase(at);
+}
+
 // The chance to miss at the share d of the range, between the near and the far value, less by the speed factor.
 float missChance(float d, float nearMiss, float farMiss, float speedFactor) {
     return ((1.0f - d) * nearMiss + d * farMiss) * (1.0f - speedFactor);
@@ -53,15 +66,15 @@ void BotMain::reportNoise(uint32_t handle) {
     Information* source = resolveHandle(handle);
     if (!source || !source->getMobile()) return;
     // One already recorded is the memory pass's to test.
-    if (!m_noiseMemory.try_emplace(handle, 0).second) return;
+    if (!holdHandle(m_noiseMemory, handle)) return;
     if (!canHear(handle, source)) {
-        m_noiseMemory.erase(handle);
+        dropHandle(m_noiseMemory, handle);
         return;
     }
     std::unique_ptr<NoiseRecord> record(new NoiseRecord());
     if (!record) {
         VD_LOG_FATAL << "AI::Allocation failed";
-        m_noiseMemory.erase(handle);
+        dropHandle(m_noiseMemory, handle);
         return;
     }
     record->handle = handle;
@@ -123,12 +136,12 @@ void BotMain::updateNoiseMemory(double* budget) {
         NoiseRecord& record = *entry.record;
         Information* source = resolveHandle(record.handle);
         if (!source) {
-            m_noiseMemory.erase(record.handle);
+            dropHandle(m_noiseMemory, record.handle);
             continue;
         }
         if (now - m_lastShotTime < c_deafTime || !canHear(record.handle, source)) {
             if (!record.heard && now - record.time > c_noiseForgetTime) {
-                m_noiseMemory.erase(record.handle);
+                dropHandle(m_noiseMemory, record.handle);
                 continue;
             }
             if (record.heard) {

@@ -430,7 +430,9 @@ private:
     float m_danger = 0.0f;
     float m_dangerOwnType = 0.0f;
     float m_dangerRecent = 0.0f;
-    std::map<uint32_t, uint8_t> m_noiseMemory;
+    // The handles that have a noise record, in ascending order: a list that keeps its room, where a tree would
+    // take a node for every noise.
+    std::vector<uint32_t> m_noiseMemory;
     // Oldest pass first; vectors that keep their room, as a queue turning over would take and free its blocks.
     std::vector<NoiseListEntry> m_noiseList;
     std::vector<NoiseListEntry> m_noiseKept;

@@ -227,6 +227,39 @@ TEST_F(BotHearingTest, ARecordNoLongerHeardStaysListedAndIsForgottenMoreThanThir
     EXPECT_EQ(bot.getNoiseRecordCount(), 1u) << "a forgotten object can be recorded anew";
 }
 
+TEST_F(BotHearingTest, TheRecordsOfSeveralObjectsKeepTheOrderOfTheirReportsAndAreForgottenEachOnItsOwn) {
+    BotMain& bot = listener("soldier");
+    IObject* first = boxed("jeep", Vec3(3, 12, 4), 2);
+    IObject* second = boxed("jeep", Vec3(-3, 12, 4), 2);
+    IObject* third = boxed("jeep", Vec3(0, 12, 5), 2);
+    const auto heard = [&] {
+        std::vector<uint32_t> handles;
+        for (const kesk::vd::ai::NoiseRecord* record : bot.getHeardList()) handles.push_back(record->handle);
+        return handles;
+    };
+    const uint32_t h1 = handle(first, 1), h2 = handle(second, 1), h3 = handle(third, 1);
+
+    clock.time = 10.0f;
+    for (IObject* source : {third, first, second}) hear(bot, source);
+    ASSERT_EQ(bot.getNoiseRecordCount(), 3u);
+    passNoise(bot);
+    EXPECT_EQ(heard(), (std::vector<uint32_t>{h3, h1, h2}));
+
+    first->setPosition(Vec3(3, 12, 40));
+    clock.time = 11.0f;
+    passNoise(bot);
+    clock.time = 41.5f;
+    passNoise(bot);
+    EXPECT_EQ(heard(), (std::vector<uint32_t>{h3, h2})) << "only the one out of earshot is forgotten";
+    for (IObject* source : {second, third}) hear(bot, source);
+    EXPECT_EQ(bot.getNoiseRecordCount(), 2u) << "the others are still recorded";
+    first->setPosition(Vec3(3, 12, 4));
+    hear(bot, first);
+    ASSERT_EQ(bot.getNoiseRecordCount(), 3u) << "the forgotten one is recorded anew";
+    passNoise(bot);
+    EXPECT_EQ(heard(), (std::vector<uint32_t>{h3, h2, h1}));
+}
+
 TEST_F(BotHearingTest, ARecordWhoseHandleStopsResolvingIsForgotten) {
     BotMain& bot = listener("soldier");
     IObject* jeep = boxed("jeep", Vec3(0, 12, 5), 2);
