@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "AI/AIHandleTable.h"
+#include "AI/AIPool.h"
 #include "Engine/Core/Vec3.h"
 
 namespace kesk::vd::ai {
@@ -10,7 +11,8 @@ class AIFireEvent;
 class Information;
 
 // The source of a danger a bot reacts to: a fire event that came near it, or an object its side knows of. The
-// behaviour that finds the danger owns the object; it only names its source, which may go at any time.
+// behaviour that finds the danger owns the object; it only names its source, which may go at any time. The two
+// kinds come from pools of their own: a bot's dangers change kind as often as it weighs them.
 class DangerObject {
 public:
     virtual ~DangerObject() = default;
@@ -25,7 +27,7 @@ public:
     bool isSameDanger(const DangerObject& other) const;
 };
 
-class FireDanger final : public DangerObject {
+class FireDanger final : public DangerObject, public AIPooled<FireDanger, 64> {
 public:
     explicit FireDanger(const AIFireEvent* event = nullptr) : m_event(event) {}
 
@@ -43,7 +45,7 @@ private:
 };
 
 // A danger named by the AI handle of an information.
-class InfoDanger final : public DangerObject {
+class InfoDanger final : public DangerObject, public AIPooled<InfoDanger, 64> {
 public:
     explicit InfoDanger(uint32_t handle) : m_handle(handle) {}
 
