@@ -25,7 +25,7 @@ private:
     BAPCondition* m_condition;
 };
 
-// Evaluates its expression once and finishes; without one it finishes without evaluating. From the heap.
+// Evaluates its expression once and finishes; without one it finishes without evaluating. From its own pool.
 class BAPAEvaluate final : public BAPStatement, public AIPooled<BAPAEvaluate, 10> {
 public:
     explicit BAPAEvaluate(BAPExpression* expression) : m_expression(expression) {}
