@@ -222,10 +222,11 @@ protected:
                 kesk::vd::PlayerInput held;
                 if (firing) held = inBurst(std::chrono::steady_clock::now() - firstShot) ? press(io::c_PIFire)
                                                                                           : press(io::c_PIReload);
-                // The vertical look for the first 40 packets: the rounds leave a little below level, so they come
-                // down on the ground short of their reach rather than end in the air.
+                // The vertical look, down (a positive value looks up), for the first 40 packets: the rounds leave a
+                // little below level, so they come down on the ground short of their reach rather than end in the
+                // air, where nobody hears of them: a bot is warned of a round only where it lands or hits.
                 held.setPresent(io::c_PIMouseLookY, true);
-                held.m_values[io::c_PIMouseLookY] = ++ticks <= 40 ? 0.05f : 0.0f;
+                held.m_values[io::c_PIMouseLookY] = ++ticks <= 40 ? -0.05f : 0.0f;
                 client.holdInput(vdtest::lookToward(facing, aim, held, 0.1f));
                 const bool done = watch(firing);
                 return firing && (done || std::chrono::steady_clock::now() - firstShot > window);
@@ -387,13 +388,9 @@ TEST_F(CoverBotsTest, BetweenTwoCratesAShotAtBotTakesCoverOnTheFarSideOfOne) {
 // the jeep's arrival radius of the crate (half its top speed of 20) and hidden behind it from where the shooter
 // stands, the jeep whole. The bot sat in the jeep from his spawn on (the event log's one "enterVehicle") and never
 // got out. The spawner turns the jeep toward the crate, as in tests/AI/JeepCoverLevelTest.cpp, where the jeep turns
-// too wide to come round to a spot beside it.
-// Left off for now (run it with --gtest_also_run_disabled_tests): on the executable the jeep never moves under the
-// client's fire, with the shooter 30 m off or 12, his rounds passing 1 to 4 m beside it; hosted in the test process
-// on the same copy of the level, with the same scripts and the shots told to the AI as a bot's own, the same bot
-// drives it to the crate's far side. Whether the client's rounds reach the jeep's bot as fire near it, or what else
-// holds it, is not yet known. On again once the executable's jeep bot takes cover.
-TEST_F(CoverBotsTest, DISABLED_AShotAtBotAtTheWheelOfAJeepDrivesItBehindACrateTwentyMetresOff) {
+// too wide to come round to a spot beside it. The rounds pass the jeep and strike the ground some 45 m beyond it,
+// down the slope to the north; only there is the bot warned of them.
+TEST_F(CoverBotsTest, AShotAtBotAtTheWheelOfAJeepDrivesItBehindACrateTwentyMetresOff) {
     const Vec3 crate(480, 34.7f, 500);
     hostCoverLevel("Object.create crate\nObject.absolutePosition " + at(crate) + "\n",
                    Ground{Vec3(505, 36, 500), Vec3(500, 36, 470), Vec3(504, 0, 502)},
