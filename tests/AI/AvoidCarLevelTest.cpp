@@ -196,12 +196,7 @@ bool checkTheBotStepsOutOfTheCarsWay(kesk::vd::Setup& setup) {
     request.team = 2;
     jeeps.ask(client, request);
     // The jeep's hull and the soldiers.
-    request.runTimeClassOf = [](uint32_t templateId) -> uint32_t {
-        world::IObjectTemplate* made =
-            world::objectTemplateManager ? world::objectTemplateManager->getTemplateById(templateId) : nullptr;
-        if (made && made->getName() == "jeep") return world::SimpleObjectNetworkableTraits::c_classId;
-        return replicaclasses::replicaClassOf(templateId, false);
-    };
+    request.runTimeClassOf = &replicaclasses::jeepOrSoldierClassOf;
     if (hostedlevel::gamePort == 0 || !client.open(hostedlevel::gamePort) ||
         client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {
         std::cerr << "the client did not join\n";

@@ -298,13 +298,8 @@ bool checkTheOrderedBotSailsTheBoatToThePoint(kesk::vd::GameServer& game) {
     if (!skipper->isAlive() || !inTheBoat(*skipper)) failures << "the bot left the boat\n";
     if (client.readFailed()) failures << "the client could not read a packet the server sent it\n";
     client.transport().sendDisconnect(0);
-    const std::string log = vdtest::fileBytes(vdtest::eventLogOf(std::filesystem::current_path()));
-    bool roundLogged = false;
-    for (const vdtest::LoggedEvent& event : vdtest::eventsOf(log)) {
-        roundLogged = roundLogged || event.name == "roundInit";
-        if (event.name == "destroyVehicle") failures << "the log has the " << event.param("vehicle") << " destroyed\n";
-    }
-    if (!roundLogged) failures << "the event log has no round\n";
+    failures << vdtest::roundWithoutWrecksFaults(
+        vdtest::fileBytes(vdtest::eventLogOf(std::filesystem::current_path())));
     std::cerr << "sailed from " << start.x << "/" << start.z << " in " << sailed << " s of game time, to within "
               << closest << " of the goal (arriving within " << arrival << "), " << closedStates
               << " of its states over closed cells of the water map";

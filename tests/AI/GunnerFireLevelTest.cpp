@@ -83,12 +83,7 @@ bool checkTheGunnerFiresAtTheClientsSoldier(kesk::vd::GameServer& game) {
     request.team = 2;
     jeeps.ask(client, request);
     // The client holds the jeep and the soldiers of the objects the server makes at run time.
-    request.runTimeClassOf = [](uint32_t templateId) -> uint32_t {
-        world::IObjectTemplate* made =
-            world::objectTemplateManager ? world::objectTemplateManager->getTemplateById(templateId) : nullptr;
-        if (made && made->getName() == "jeep") return world::SimpleObjectNetworkableTraits::c_classId;
-        return replicaclasses::replicaClassOf(templateId, false);
-    };
+    request.runTimeClassOf = &replicaclasses::jeepOrSoldierClassOf;
     std::vector<std::unique_ptr<kesk::vd::GameEvent>> heard;
     if (hostedlevel::gamePort == 0 || !client.open(hostedlevel::gamePort) ||
         client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {

@@ -7,6 +7,7 @@
 #include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/Kits/Kit.h"
+#include "Engine/World/Networkable/SimpleObjectNetworkable.h"
 #include "Engine/World/Networkable/VDSoldierNetworkable.h"
 
 namespace replicaclasses {
@@ -20,6 +21,16 @@ inline uint32_t replicaClassOf(uint32_t templateId, bool kits) {
     const uint32_t type = made ? made->getClassId() : 0;
     if (type == world::CID_VDSoldierTemplate) return world::VDSoldierNetworkableTraits::c_classId;
     return kits && type == world::CID_KitTemplate ? world::CID_KitNetworkable : 0;
+}
+
+// What a client holding the jeep makes of a run-time object: the jeep's hull a moving body's replica, a soldier a
+// soldier's, nothing else.
+inline uint32_t jeepOrSoldierClassOf(uint32_t templateId) {
+    namespace world = kesk::orn2::world;
+    world::IObjectTemplate* made =
+        world::objectTemplateManager ? world::objectTemplateManager->getTemplateById(templateId) : nullptr;
+    if (made && made->getName() == "jeep") return world::SimpleObjectNetworkableTraits::c_classId;
+    return replicaClassOf(templateId, false);
 }
 
 }  // namespace replicaclasses

@@ -3,8 +3,8 @@
 // spawn pass puts the script's bot in it; the vehicle's one behaviour plans a path-finding move to a goal 300 m off,
 // which the level's own entry of its kind drives through its engine (the tank's tracks, the jeep's front axle), and
 // a joined client sees the hull arrive. The drive stays upright all the way, every input the bot writes is one its
-// vehicle binds, and the event log has no vehicle destroyed. Ordered there with "AI.botMoveTo" instead, the level's own move behaviour takes the tank there
-// through the ground vehicles' waypoint plan, and the jeep at least halfway.
+// vehicle binds, and the event log has no vehicle destroyed. Ordered there with "AI.botMoveTo" instead, the level's
+// own move behaviour takes the tank there through the ground vehicles' waypoint plan, and the jeep at least halfway.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -224,13 +224,8 @@ bool checkTheSeatedBotDrives(kesk::vd::GameServer& game, const Drive& drive) {
             break;
         }
     client.transport().sendDisconnect(0);
-    const std::string log = vdtest::fileBytes(vdtest::eventLogOf(std::filesystem::current_path()));
-    bool roundLogged = false;
-    for (const vdtest::LoggedEvent& event : vdtest::eventsOf(log)) {
-        roundLogged = roundLogged || event.name == "roundInit";
-        if (event.name == "destroyVehicle") failures << "the log has the " << event.param("vehicle") << " destroyed\n";
-    }
-    if (!roundLogged) failures << "the event log has no round\n";
+    failures << vdtest::roundWithoutWrecksFaults(
+        vdtest::fileBytes(vdtest::eventLogOf(std::filesystem::current_path())));
     std::cerr << failures.str();
     return failures.str().empty();
 }

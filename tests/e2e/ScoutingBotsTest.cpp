@@ -204,14 +204,7 @@ TEST_F(ScoutingBotsTest, ABotGoesLookingForAnEnemyHiddenBehindTheRockAndComesWit
     vdtest::GameTestClient::JoinRequest request;
     request.name = "Hidden";
     request.team = 1;
-    // In the order the server first announces an object of each template: the soldiers, the rounds (a kit's reserve,
-    // not held) and the kits.
-    request.runTimeClasses = {world::VDSoldierNetworkableTraits::c_classId, 0, world::CID_KitNetworkable};
-    request.runTimeTree = [&](uint32_t classId, uint16_t networkId) -> world::IObject* {
-        if (classId != world::CID_KitNetworkable) return nullptr;
-        if (auto* rifle = vdtest::holdKitsRifle(client, networkId, 30, 4)) rifles[networkId] = rifle;
-        return nullptr;
-    };
+    vdtest::askForSoldiersAndKitRifles(client, request, rifles);
     const int32_t id = join(client, request, heard);
     ASSERT_GE(id, 0) << server.out();
     // The bot stands where he was put while nobody is about.

@@ -61,4 +61,16 @@ inline std::vector<LoggedEvent> eventsOf(const std::string& log) {
     return events;
 }
 
+// What a drive's log lacks or holds that it should not: no round begun, or a vehicle destroyed; a line each.
+inline std::string roundWithoutWrecksFaults(const std::string& log) {
+    std::ostringstream faults;
+    bool roundLogged = false;
+    for (const LoggedEvent& event : eventsOf(log)) {
+        roundLogged = roundLogged || event.name == "roundInit";
+        if (event.name == "destroyVehicle") faults << "the log has the " << event.param("vehicle") << " destroyed\n";
+    }
+    if (!roundLogged) faults << "the event log has no round\n";
+    return faults.str();
+}
+
 }  // namespace vdtest

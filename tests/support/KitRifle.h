@@ -1,8 +1,11 @@
 #pragma once
 // A kit's rifle as a joined client holds it.
 #include <cstdint>
+#include <map>
 
+#include "Engine/World/GameTemplateClassIds.h"
 #include "Engine/World/Networkable/NetworkableBase.h"
+#include "Engine/World/Networkable/VDSoldierNetworkable.h"
 #include "Engine/World/Weapons/FireArms.h"
 #include "support/GameTestClient.h"
 #include "support/ReplicaFireArms.h"
@@ -22,6 +25,21 @@ inline ReplicaFireArms* holdKitsRifle(GameTestClient& client, uint16_t kitNetwor
         return rifle;
     });
     return rifle;
+}
+
+// Has the join hold the soldiers and the kits' rifles (the sample kit's magazines: four of 30), each rifle kept by its
+// kit's network id.
+inline void askForSoldiersAndKitRifles(GameTestClient& client, GameTestClient::JoinRequest& request,
+                                       std::map<uint16_t, ReplicaFireArms*>& rifles) {
+    namespace world = kesk::orn2::world;
+    // In the order the server first announces an object of each template: the soldiers, the rounds (a kit's reserve,
+    // not held) and the kits.
+    request.runTimeClasses = {world::VDSoldierNetworkableTraits::c_classId, 0, world::CID_KitNetworkable};
+    request.runTimeTree = [&client, &rifles](uint32_t classId, uint16_t networkId) -> world::IObject* {
+        if (classId != world::CID_KitNetworkable) return nullptr;
+        if (auto* rifle = holdKitsRifle(client, networkId, 30, 4)) rifles[networkId] = rifle;
+        return nullptr;
+    };
 }
 
 }  // namespace vdtest
