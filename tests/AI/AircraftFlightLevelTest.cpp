@@ -233,13 +233,8 @@ bool checkTheBotFliesTheAircraftToThePoint(kesk::vd::GameServer& game) {
     if (client.readFailed())
         failures << "the client could not read a packet the server sent it: " << client.readFailure() << "\n";
     client.transport().sendDisconnect(0);
-    const std::string log = vdtest::fileBytes(vdtest::eventLogOf(std::filesystem::current_path()));
-    bool roundLogged = false;
-    for (const vdtest::LoggedEvent& event : vdtest::eventsOf(log)) {
-        roundLogged = roundLogged || event.name == "roundInit";
-        if (event.name == "destroyVehicle") failures << "the log has the " << event.param("vehicle") << " destroyed\n";
-    }
-    if (!roundLogged) failures << "the event log has no round\n";
+    failures << vdtest::roundWithoutWrecksFaults(
+        vdtest::fileBytes(vdtest::eventLogOf(std::filesystem::current_path())));
     std::cerr << "flown from " << start.x << "/" << start.z << " for " << flown << " s of game time, to within "
               << nearest << " of the point; the flag refreshed at " << heightAtRefresh << " up, lowest " << lowest
               << " and highest " << highest << " above the ground once airborne, planned " << g_flights
