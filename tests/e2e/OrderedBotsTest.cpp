@@ -123,7 +123,9 @@ public:
             auto* replica = dynamic_cast<world::VDSoldierNetworkable*>(client.ghostOf(track.soldier));
             if (!replica || replica->getRingCount() == 0) continue;
             const world::VDSoldierRecord* newest = replica->getRingEntry(replica->getNewestIndex());
-            if (!newest) continue;
+            // A state at the world's origin is one from before the soldier was put at his spawn point (seen under
+            // load); no spawn point or walk of the level lies there.
+            if (!newest || (newest->position.x == 0.0f && newest->position.z == 0.0f)) continue;
             const float time = newest->timeStamp / 1000.0f;
             if (track.samples.empty() || time > track.samples.back().time)
                 track.samples.push_back({time, newest->position});
