@@ -120,21 +120,11 @@ bool checkTheBotFliesTheAircraftToThePoint(kesk::vd::GameServer& game) {
     vdtest::VehicleReplicas vehicles(&theAircraft);
     vdtest::GameTestClient client;
     int ticks = 0;
-    client.setPump([&] {
-        game.update(1, c_gameTick);
-        kesk::orn2::world::objectManager->frameUpdateObjects(c_gameTick);
-        ++ticks;
-    });
-    vdtest::GameTestClient::JoinRequest request;
-    request.name = "watcher";
-    vehicles.ask(client, request);
     std::vector<std::unique_ptr<kesk::vd::GameEvent>> heard;
-    const uint16_t port = hostedlevel::gamePort;
-    if (port == 0 || !client.open(port) ||
-        client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {
-        std::cerr << "the client did not join on port " << port << "\n";
+    if (!hostedaisamplelevel::joinWatcher(
+            game, client, c_gameTick, ticks,
+            [&](vdtest::GameTestClient::JoinRequest& request) { vehicles.ask(client, request); }, heard))
         return false;
-    }
     const auto held = [&]() -> const kesk::orn2::world::SimpleObjectRecord* {
         return vehicles.hulls().size() == 1 ? vehicles.hulls().front().second.hull() : nullptr;
     };

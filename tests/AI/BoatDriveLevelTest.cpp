@@ -176,21 +176,11 @@ bool checkTheOrderedBotSailsTheBoatToThePoint(kesk::vd::GameServer& game) {
     vdtest::HullReplicas boats(c_boatHitPoints);
     vdtest::GameTestClient client;
     int ticks = 0;
-    client.setPump([&] {
-        game.update(1, c_gameTick);
-        kesk::orn2::world::objectManager->frameUpdateObjects(c_gameTick);
-        ++ticks;
-    });
-    vdtest::GameTestClient::JoinRequest request;
-    request.name = "watcher";
-    boats.ask(client, request);
     std::vector<std::unique_ptr<kesk::vd::GameEvent>> heard;
-    const uint16_t port = hostedlevel::gamePort;
-    if (port == 0 || !client.open(port) ||
-        client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {
-        std::cerr << "the client did not join on port " << port << "\n";
+    if (!hostedaisamplelevel::joinWatcher(
+            game, client, c_gameTick, ticks,
+            [&](vdtest::GameTestClient::JoinRequest& request) { boats.ask(client, request); }, heard))
         return false;
-    }
 
     BotMain* bot = nullptr;
     kesk::vd::VDPlayer* skipper = nullptr;

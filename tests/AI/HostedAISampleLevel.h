@@ -3,7 +3,9 @@
 // HostedLevel.h: a process of its own, 0 when every check held).
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "AI/AIMain.h"
 #include "AI/AIObject.h"
@@ -16,6 +18,7 @@
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
 #include "VDMainNewRend/Setup.h"
+#include "support/GameTestClient.h"
 #include "support/HostedLevel.h"
 #include "support/SampleVehicles.h"
 
@@ -37,6 +40,28 @@ using hostedlevel::Scripts;
             return checks(setup);
         },
         stage);
+}
+
+// Joins the client to the hosted game as "watcher", with what `ask` adds to its request; while it waits the client
+// steps the game a tick of `tick` at a time, counted in `ticks`. False, said on the error output, when it could not.
+inline bool joinWatcher(kesk::vd::GameServer& game, vdtest::GameTestClient& client, float tick, int& ticks,
+                        const std::function<void(vdtest::GameTestClient::JoinRequest&)>& ask,
+                        std::vector<std::unique_ptr<kesk::vd::GameEvent>>& heard) {
+    client.setPump([&game, tick, &ticks] {
+        game.update(1, tick);
+        kesk::orn2::world::objectManager->frameUpdateObjects(tick);
+        ++ticks;
+    });
+    vdtest::GameTestClient::JoinRequest request;
+    request.name = "watcher";
+    ask(request);
+    const uint16_t port = hostedlevel::gamePort;
+    if (port == 0 || !client.open(port) ||
+        client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {
+        std::cerr << "the client did not join on port " << port << "\n";
+        return false;
+    }
+    return true;
 }
 
 // The first object of the level of the template that has an AI object; null for none.
