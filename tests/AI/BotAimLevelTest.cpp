@@ -303,11 +303,7 @@ struct Staged {
         // The client holds the soldiers alone: the level makes its vehicles at run time too, before the soldiers.
         request.runTimeClassOf = [](uint32_t templateId) { return replicaClassOf(templateId, false); };
         if (shapeRequest) shapeRequest(request);
-        if (hostedlevel::gamePort == 0 || !client.open(hostedlevel::gamePort) ||
-            client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {
-            std::cerr << "the client did not join\n";
-            return false;
-        }
+        if (!hostedaisamplelevel::joinGame(client, request, heard)) return false;
         vdtest::askToSpawn(client, 2, 2, kesk::vd::KTAssault);
         shooter = world::playerManager->findPlayerByName("shooter");
         victim = world::playerManager->findPlayerByName("target");

@@ -104,11 +104,7 @@ bool checkLevels(kesk::vd::Setup& setup) {
     vdtest::GameTestClient::JoinRequest request;
     request.name = "Walker";
     request.team = 1;
-    if (!client.open(uint16_t(setup.serverSettings().serverPort)) ||
-        client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {
-        std::cerr << "the client did not join\n";
-        return false;
-    }
+    if (!hostedaisamplelevel::joinGame(client, request, heard)) return false;
     vdtest::askToSpawn(client, 1, 1);
     const int32_t id = client.transport().connectionId();
 

@@ -294,12 +294,7 @@ struct Watcher {
             request.runTimeClassOf = [](uint32_t id) { return replicaclasses::replicaClassOf(id, false); };
         else
             request.runTimeClasses = {kesk::orn2::world::VDSoldierNetworkableTraits::c_classId};
-        const uint16_t port = hostedlevel::gamePort;
-        if (port != 0 && client.open(port) &&
-            client.connect({}) == vdtest::NetTestClient::ConnectOutcome::Accepted && client.join(request, heard))
-            return true;
-        std::cerr << "the client did not join on port " << port << "\n";
-        return false;
+        return hostedaisamplelevel::joinGame(client, request, heard);
     }
     bool soldierKnown() {
         client.takeEvents(heard);

@@ -401,11 +401,7 @@ struct Scene {
         request.name = "Watcher";
         request.team = 1;
         request.runTimeClassOf = [](uint32_t id) { return replicaclasses::replicaClassOf(id, false); };
-        if (!client.open(hostedlevel::gamePort) ||
-            client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {
-            std::cerr << "the client did not join\n";
-            return false;
-        }
+        if (!hostedaisamplelevel::joinGame(client, request, heard)) return false;
         vdtest::askToSpawn(client, 1, 1);
         const char* const names[] = {"red", "blue", "walker"};
         Bot** bots[] = {&red, &blue, &walker};

@@ -85,11 +85,7 @@ bool checkTheGunnerFiresAtTheClientsSoldier(kesk::vd::GameServer& game) {
     // The client holds the jeep and the soldiers of the objects the server makes at run time.
     request.runTimeClassOf = &replicaclasses::jeepOrSoldierClassOf;
     std::vector<std::unique_ptr<kesk::vd::GameEvent>> heard;
-    if (hostedlevel::gamePort == 0 || !client.open(hostedlevel::gamePort) ||
-        client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {
-        std::cerr << "the client did not join\n";
-        return false;
-    }
+    if (!hostedaisamplelevel::joinGame(client, request, heard)) return false;
     vdtest::askToSpawn(client, 2, 2, kesk::vd::KTAssault);
     world::IPlayer* target = world::playerManager->findPlayerByName("target");
     kesk::vd::VDPlayer* gunner = nullptr;

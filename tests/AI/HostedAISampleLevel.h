@@ -42,6 +42,19 @@ using hostedlevel::Scripts;
         stage);
 }
 
+// Opens the client on the hosted game's port and joins with the request, its pump already set. False, said on the
+// error output, when it could not.
+inline bool joinGame(vdtest::GameTestClient& client, const vdtest::GameTestClient::JoinRequest& request,
+                     std::vector<std::unique_ptr<kesk::vd::GameEvent>>& heard) {
+    const uint16_t port = hostedlevel::gamePort;
+    if (port == 0 || !client.open(port) ||
+        client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {
+        std::cerr << "the client did not join on port " << port << "\n";
+        return false;
+    }
+    return true;
+}
+
 // Joins the client to the hosted game as "watcher", with what `ask` adds to its request; while it waits the client
 // steps the game a tick of `tick` at a time, counted in `ticks`. False, said on the error output, when it could not.
 inline bool joinWatcher(kesk::vd::GameServer& game, vdtest::GameTestClient& client, float tick, int& ticks,
@@ -55,13 +68,7 @@ inline bool joinWatcher(kesk::vd::GameServer& game, vdtest::GameTestClient& clie
     vdtest::GameTestClient::JoinRequest request;
     request.name = "watcher";
     ask(request);
-    const uint16_t port = hostedlevel::gamePort;
-    if (port == 0 || !client.open(port) ||
-        client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {
-        std::cerr << "the client did not join on port " << port << "\n";
-        return false;
-    }
-    return true;
+    return joinGame(client, request, heard);
 }
 
 // The first object of the level of the template that has an AI object; null for none.

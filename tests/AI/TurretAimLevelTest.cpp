@@ -369,11 +369,7 @@ bool checkTheSeatedGunnerTurnsTheCarsTurretOntoThePoint(kesk::vd::GameServer& ga
     request.name = "watcher";
     replica.ask(client, request);
     std::vector<std::unique_ptr<kesk::vd::GameEvent>> heard;
-    if (!client.open(hostedlevel::gamePort) || client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted ||
-        !client.join(request, heard)) {
-        std::cerr << "the client did not join\n";
-        return false;
-    }
+    if (!hostedaisamplelevel::joinGame(client, request, heard)) return false;
     // The bot spawned on foot, and the car come to rest on its wheels.
     kesk::vd::VDPlayer* player = nullptr;
     const auto onFoot = [&] {
