@@ -38,6 +38,9 @@ using orn2::world::IPlayer;
 
 namespace {
 
+// The AI object constructed last and still alive.
+AIMain* s_lastMade = nullptr;
+
 // The path maps' grid follows the world map size the settings hold then (none: a map of one cell).
 void setMapGeometry() {
     AIMapGeometry::setWorldMapSize(aiSettings ? aiSettings->getWorldMapSizeX() : 0.0f,
@@ -53,6 +56,7 @@ double wallClockNow() {
 }  // namespace
 
 AIMain::AIMain() : m_debugRenderer(std::make_unique<AIDebugRenderer>()), m_clockStart(wallClockNow()) {
+    s_lastMade = this;
     // Only one AI runs the process's bots.
     if (!orn2::world::aiMain) orn2::world::aiMain = this;
     if (!aiTimer) aiTimer = this;
@@ -69,10 +73,16 @@ AIMain::~AIMain() {
     if (m_collisionHandler && orn2::world::aiCollisionHandler == m_collisionHandler.get())
         orn2::world::aiCollisionHandler = nullptr;
     if (orn2::world::aiMain == this) orn2::world::aiMain = nullptr;
+    if (s_lastMade == this) s_lastMade = nullptr;
     if (aiTimer == this) aiTimer = nullptr;
 }
 
-AIMain* AIMain::getInstance() { return dynamic_cast<AIMain*>(orn2::world::aiMain); }
+AIMain* AIMain::getInstance() {
+    // Behaviours ask on every update; the cast is left for a global that is not the AI made last.
+    orn2::world::IAIMain* global = orn2::world::aiMain;
+    if (s_lastMade && global == static_cast<orn2::world::IAIMain*>(s_lastMade)) return s_lastMade;
+    return dynamic_cast<AIMain*>(global);
+}
 
 std::unique_ptr<BotManager> AIMain::makeBotManager() {
     std::unique_ptr<BotManager> made(new (std::nothrow) BotManager(*this));
