@@ -42,9 +42,10 @@ float aimError(const Aim& aim) {
 }
 
 // False while the error shrinks; at the first one after the best, whether the best was precise, and the best
-// starts over.
+// starts over. An error that stays as it was has passed its best too: an aim held still on its target (its last
+// small corrections lost to the packed input) would otherwise never fire.
 bool afterClosest(float error, float& best, float precisionSquared, Bot* bot) {
-    if (best > c_floor && error <= best) {
+    if (best > c_floor && error < best) {
         best = error;
         if (error <= precisionSquared) markPrecise(bot);
         return false;

@@ -163,6 +163,11 @@ TEST_F(BAPCConPrecisionTest, WaitingForTheClosestFiresOnceAfterAPreciseBest) {
     EXPECT_EQ(run(ground, aim, {9, 16}), (std::vector<bool>{false, false}));
     EXPECT_TRUE(bot.precisionTimes.empty());
     EXPECT_EQ(run(ground, aim, {3, 5}), (std::vector<bool>{false, true}));
+
+    // An aim held still on a precise error fires at every second look; one held still off the mark never does.
+    EXPECT_EQ(run(ground, aim, {1, 1, 1, 1}), (std::vector<bool>{false, true, false, true}));
+    EXPECT_EQ(run(air, aim3d, {1, 1, 1, 1}), (std::vector<bool>{false, true, false, true}));
+    EXPECT_EQ(run(ground, aim, {9, 9, 9}), (std::vector<bool>{false, false, false}));
 }
 
 TEST_F(BAPCConPrecisionTest, AWeaponAimedByTheAimerAloneIsPreciseOnceTheMuzzleLiesAlongTheSolution) {
