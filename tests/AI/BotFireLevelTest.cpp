@@ -17,17 +17,22 @@
 #include <cstdint>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "AI/AIMain.h"
+#include "AI/BBPFireInfantery.h"
 #include "AI/AIObject.h"
 #include "AI/AIPlayerRef.h"
+#include "AI/BotBehaviour.h"
 #include "AI/BotBehaviourManager.h"
+#include "AI/BotMain.h"
 #include "AI/BotManager.h"
 #include "AI/MemoryEntry.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
 #include "Engine/Object/IObjectManager.h"
+#include "Engine/World/IArmor.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
 #include "HostedAISampleLevel.h"
@@ -241,6 +246,16 @@ std::string ask(const std::string& line) {
     return result;
 }
 
+// Sets `b` `distance` ahead of `a`, 2 up, facing him.
+void setFaceToFace(kesk::orn2::world::IObject& a, kesk::orn2::world::IObject& b, float distance) {
+    const kesk::orn2::Mat4 aAt = a.getTransform();
+    kesk::orn2::Mat4 bAt = aAt;
+    bAt.rotateAboutOwnY(180.0f);
+    bAt.setRow(3, kesk::orn2::add(kesk::orn2::add(aAt.row(3), kesk::orn2::scale(aAt.row(2), distance)),
+                                  Vec3(0.0f, 2.0f, 0.0f)));
+    b.setTransform(bAt);
+}
+
 bool bothTakeUpTheFireFaceToFace(kesk::vd::GameServer& game) {
     Duel duel;
     if (!bothSpawned(game, duel)) return false;
@@ -250,12 +265,7 @@ bool bothTakeUpTheFireFaceToFace(kesk::vd::GameServer& game) {
         std::cerr << "the level has no fire behaviour\n";
         return false;
     }
-    const kesk::orn2::Mat4 redAt = a->getTransform();
-    kesk::orn2::Mat4 blueAt = redAt;
-    blueAt.rotateAboutOwnY(180.0f);
-    blueAt.setRow(3, kesk::orn2::add(kesk::orn2::add(redAt.row(3), kesk::orn2::scale(redAt.row(2), 30.0f)),
-                                     Vec3(0.0f, 2.0f, 0.0f)));
-    b->setTransform(blueAt);
+    setFaceToFace(*a, *b, 30.0f);
     const std::string answer = std::to_string(fire);
     bool fought[2] = {false, false};
     for (int s = 0; s < 300 && !(fought[0] && fought[1]); ++s) {
@@ -274,6 +284,56 @@ TEST(BotFireLevelTest, TwoBotsFaceToFace30ApartBothTakeUpTheFireWithin10s) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&bothTakeUpTheFireFaceToFace, c_script),
                 ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+}
+
+
+// Set 30 apart face to face and both held whole (a round takes 35 of a soldier's 100 hit points, so the third hit
+// would end the fight), the first bot fires in runs: each of his fire modes draws its rounds, 2, 3 or 4 for his
+// single-shot rifle, and his rifle's counter shows that many rounds gone when the next mode draws anew.
+bool firesEachRunsDrawnRounds(kesk::vd::GameServer& game) {
+    Duel duel;
+    if (!bothSpawned(game, duel)) return false;
+    auto [bots, shooter, a, b] = duel;
+    const int32_t fire = botBehaviourManager ? botBehaviourManager->getBehaviourId("Fire") : -1;
+    auto* main = dynamic_cast<BotMain*>(shooter);
+    BotBehaviour* behaviour = fire >= 0 && main ? main->getBehaviour(uint32_t(fire)) : nullptr;
+    auto* builder = behaviour ? dynamic_cast<BBPFireInfantery*>(behaviour->getPlanGenerator()) : nullptr;
+    if (!builder || !builder->getModeState(shooter)) {
+        std::cerr << "the shooter's fire behaviour has no soldier's fire plan\n";
+        return false;
+    }
+    setFaceToFace(*a, *b, 30.0f);
+    kesk::orn2::world::IArmor* armours[] = {kesk::orn2::world::nearestArmor(a), kesk::orn2::world::nearestArmor(b)};
+    // Each run as it began: its drawn rounds and the rifle's counter then; each one over: drawn and fired.
+    struct Run {
+        int32_t drawn;
+        int32_t from;
+    };
+    std::vector<Run> begun;
+    std::vector<std::pair<int32_t, int32_t>> over;
+    for (int s = 0; s < 750 && over.size() < 8; ++s) {
+        step(game);
+        for (kesk::orn2::world::IArmor* armour : armours)
+            if (armour) armour->setHitPoints(armour->getMaxHitPoints());
+        const FireModeState& state = *builder->getModeState(shooter);
+        if (state.mode != FMFire || (!begun.empty() && state.roundsAtStart == begun.back().from)) continue;
+        // The counter is 16 bits wide.
+        if (!begun.empty()) over.push_back({begun.back().drawn, (state.roundsAtStart - begun.back().from) & 0xFFFF});
+        begun.push_back({builder->getChoice(shooter)->fireCount, state.roundsAtStart});
+    }
+    bool held = over.size() >= 6;
+    if (!held) std::cerr << "only " << over.size() << " runs ended within 25 s\n";
+    for (const auto& [drawn, fired] : over) {
+        std::cerr << "drawn " << drawn << ", fired " << fired << "\n";
+        if (drawn < 2 || drawn > 4 || fired != drawn) held = false;
+    }
+    return held;
+}
+
+TEST(BotFireLevelTest, AStandingBotFiresRunsOfTheTwoToFourRoundsEachDraws) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(&firesEachRunsDrawnRounds, c_script), ::testing::ExitedWithCode(0),
+                hostedaisamplelevel::c_answered);
 }
 
 }  // namespace
