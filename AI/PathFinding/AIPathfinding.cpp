@@ -10,6 +10,7 @@
 #include "AI/PathFinding/AIMeshLoader.h"
 #include "AI/PathFinding/AStarResource.h"
 #include "AI/PathFinding/CellMap.h"
+#include "AI/PathFinding/MapRevision.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/RandomGenerator.h"
 #include "Engine/Geom/TerrainHolder.h"
@@ -96,7 +97,7 @@ SearchType::SearchType(uint32_t theSearchMapIndex, SearchMap& theSearchMap, uint
     vehicle.setStrategicMap(strategicMap.get());
 }
 
-AIPathfinding::AIPathfinding() { freeResources.reserve(c_maxAStarResources); }
+AIPathfinding::AIPathfinding() : layoutRevision(nextMapRevision()) { freeResources.reserve(c_maxAStarResources); }
 
 AIPathfinding::~AIPathfinding() { clearMaps(); }
 
@@ -254,6 +255,20 @@ bool AIPathfinding::findValidOnLine(int32_t vehicle, const Vec2& from, const Vec
     return any;
 }
 
+uint64_t AIPathfinding::getValidityRevision(int32_t vehicle) const {
+    const Geometry geometry{AIMapGeometry::sizeX, AIMapGeometry::sizeZ, AIMapGeometry::invCellSizeX,
+                            AIMapGeometry::invCellSizeZ};
+    if (!(geometry == seenGeometry)) {
+        seenGeometry = geometry;
+        layoutRevision = nextMapRevision();
+    }
+    uint64_t revision = layoutRevision;
+    if (const SearchType* type = typeOf(vehicle))
+        if (const CellMap* map = type->vehicle.getLevelMap(getVehicleLevel(vehicle)))
+            revision = std::max(revision, map->getRevision());
+    return revision;
+}
+
 std::unique_ptr<AStarResource> AIPathfinding::newResource() const {
     std::unique_ptr<AStarResource> made(new (std::nothrow) AStarResource());
     if (!made) VD_LOG_FATAL << "AI::Allocation failed";
@@ -362,6 +377,8 @@ bool AIPathfinding::addSearchType(const std::string& name, int32_t searchMapInde
         VD_LOG(c_DTWarning) << "AI.addSearchType refused: \"" << name << "\" is not a plain name";
         return false;
     }
+    // Every path below adds a vehicle, which answers from now on as its search type does.
+    layoutRevision = nextMapRevision();
     auto entry = std::make_unique<VehicleEntry>();
     entry->name = name;
     if (searchMapIndex == -1) {
@@ -391,6 +408,7 @@ bool AIPathfinding::addSearchType(const std::string& name, int32_t searchMapInde
 }
 
 void AIPathfinding::clearMaps() {
+    layoutRevision = nextMapRevision();
     vehicles.clear();
     searchTypes.clear();
     searchMaps.clear();

@@ -98,6 +98,7 @@ public:
                          orn2::Vec2& found) const override;
     bool findValidOnLine(int32_t vehicle, const orn2::Vec2& from, const orn2::Vec2& to, orn2::Vec2& found,
                          uint32_t level) const override;
+    uint64_t getValidityRevision(int32_t vehicle) const override;
     bool acquireAStarResource(uint32_t& index) override;
     void releaseAStarResource(uint32_t& index) override;
     AStarResource* getAStarResource(uint32_t index) const override;
@@ -236,6 +237,15 @@ private:
     uint32_t mapDebugFlags = c_defaultMapDebugFlags;
     uint32_t pathfindingDebugLevel = 0;
     uint64_t localPathSearches = 0;
+    // What the validity answers read besides the maps' cells: the search types (a new revision at each change),
+    // and the geometry the cells are found by, as last seen (it may be set without the service knowing).
+    struct Geometry {
+        int32_t sizeX = 0, sizeZ = 0;
+        float invCellSizeX = 0.0f, invCellSizeZ = 0.0f;
+        bool operator==(const Geometry&) const = default;
+    };
+    mutable uint64_t layoutRevision;
+    mutable Geometry seenGeometry;
 };
 
 }  // namespace kesk::vd::ai

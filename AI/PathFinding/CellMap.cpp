@@ -5,6 +5,7 @@
 
 #include "AI/PathFinding/AIMapGeometry.h"
 #include "AI/PathFinding/BitImage.h"
+#include "AI/PathFinding/MapRevision.h"
 #include "Engine/Core/IFileSystem.h"
 #include "Engine/Core/LogMessage.h"
 #include "Engine/Core/MemoryPool.h"
@@ -80,6 +81,7 @@ void CellMap::giveBack(uint32_t* tile) {
 }
 
 void CellMap::releaseTiles() {
+    m_written = true;
     for (uint32_t*& tile : m_tiles) {
         if (tile && !isUniform(tile)) giveBack(tile);
         tile = nullptr;
@@ -96,6 +98,7 @@ void CellMap::makeAllFree() {
 }
 
 void CellMap::setValue(const MapPos& point, uint32_t value) {
+    m_written = true;
     const uint32_t bit = bitOf(point);
     uint32_t& word = m_tiles[slotOf(point)][bit >> 5];
     const uint32_t shift = bit & 31u;
@@ -108,6 +111,14 @@ void CellMap::raiseValue(const MapPos& point, uint32_t value) {
 }
 
 uint32_t CellMap::getValue(const MapPos& point) const { return cellValue(point); }
+
+uint64_t CellMap::getRevision() const {
+    if (m_written) {
+        m_revision = nextMapRevision();
+        m_written = false;
+    }
+    return m_revision;
+}
 
 template <typename Visit>
 void CellMap::forTileRectangle(const MapPos& from, const MapPos& to, Visit visit) {

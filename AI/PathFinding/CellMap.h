@@ -83,6 +83,9 @@ public:
     // The tile of a slot, slot = tileZ × tiles along x + tileX.
     const uint32_t* getTile(int32_t slot) const { return m_tiles[size_t(slot)]; }
     const std::vector<uint32_t*>& getUniformTiles() const { return m_uniformTiles; }
+    // A number of `nextMapRevision` that changes with any write to the cells since it was last read, and only
+    // then: answers read from the cells under one revision hold while it stays.
+    uint64_t getRevision() const;
 
 private:
     size_t slotOf(const MapPos& point) const {
@@ -124,6 +127,9 @@ private:
     int32_t m_sizeZLog2;
     uint32_t m_valueMask;
     int32_t m_tileMask;
+    // Drawn when read after a write, so a build's many writes cost a flag each.
+    mutable uint64_t m_revision = 0;
+    mutable bool m_written = true;
 };
 
 }  // namespace kesk::vd::ai

@@ -66,6 +66,10 @@ public:
                                  orn2::Vec2& found) const = 0;
     virtual bool findValidOnLine(int32_t vehicle, const orn2::Vec2& from, const orn2::Vec2& to, orn2::Vec2& found,
                                  uint32_t level) const = 0;
+    // Changes whenever an answer of the vehicle's validity queries at its own level (the cell and position tests,
+    // `traceLine`, `findValidOnLine`) may: a write to its map's cells, a change of the search types or of the map
+    // geometry. An answer kept with the revision holds while the same vehicle is given the same revision.
+    virtual uint64_t getValidityRevision(int32_t vehicle) const = 0;
 
     // Lends the resource at the front of the free list (first in, first out); false when none is free.
     virtual bool acquireAStarResource(uint32_t& index) = 0;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,6 +76,43 @@ protected:
     AIPathfinding service;
     uint32_t m_resource = ~0u;
 };
+
+// The revision a kept validity answer is checked against: the same while nothing the answers read changes, and a
+// new one after a write to the tank's cells (also one that puts a cell back), another map geometry (also the old
+// one put back), another search type and the maps cleared.
+TEST_F(AIPathfindingQueriesTest, TheValidityRevisionChangesWithWhatTheAnswersRead) {
+    CellMap& cells = *service.getVehicleTask(c_tank)->getLevelMap(0);
+    std::unique_ptr<vdtest::ScopedMapGeometry> wider;
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a cell blocked", [&] { cells.setValue(MapPos{10, 0, 10}, 1); }, true},
+        {"a query", [&] { EXPECT_FALSE(service.isCellValid(c_tank, MapPos{10, 0, 10})); }, false},
+        {"the cell freed", [&] { cells.setValue(MapPos{10, 0, 10}, 0); }, true},
+        {"a wider geometry", [&] { wider = std::make_unique<vdtest::ScopedMapGeometry>(9); }, true},
+        {"the geometry put back", [&] { wider.reset(); }, true},
+        {"another search type", [&] { service.addSearchType("jeep", 0, 1); }, true},
+        {"the maps cleared", [&] { service.clearMaps(); }, true},
+    };
+    uint64_t before = service.getValidityRevision(c_tank);
+    std::vector<uint64_t> seen{before};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const uint64_t now = service.getValidityRevision(c_tank);
+        EXPECT_EQ(now != before, c.changes);
+        // Never one handed out before.
+        if (c.changes) {
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), now), 0);
+        }
+        seen.push_back(now);
+        before = now;
+    }
+}
 
 // Cell (1, 0) is cut by the wall: region 0 west of it (point (98, 34)), region 1 east (point (106, 34)).
 TEST_F(AIPathfindingQueriesTest, RegionQueriesAnswerFromTheStrategicMap) {
