@@ -223,6 +223,7 @@ float BBTakeCover::fullUpdate(Bot* bot, int32_t row, float weight) {
         ownWidth = std::max(ownWidth, bbtakecover::c_leastMeasure);
         ownHeight = std::max(ownHeight, bbtakecover::c_leastMeasure);
         const int32_t searchType = own->getMobile()->getSource().getTemplate().m_vehicleNumber;
+        const uint64_t revision = aiPathfinding ? aiPathfinding->getValidityRevision(searchType) : 0;
         m_candidates.clear();
         if (aiEnvironment) aiEnvironment->findCoverCandidates(bot, m_candidates, danger);
         constexpr uint32_t c_coverMask =
@@ -234,13 +235,16 @@ float BBTakeCover::fullUpdate(Bot* bot, int32_t row, float weight) {
             const auto* coverPlugIn = static_cast<const IPICover*>(cover->getPlugIn(InformationPlugInType::Cover));
             if (!physical || !coverPlugIn || cover->getObject() == dangerInterior || !aiPathfinding) continue;
             const Vec3 place = cover->getPosition();
-            const Vec3 dir = bbtakecover::unit(orn2::sub(place, danger));
             const float r = physical->getRadius();
-            const Vec3 nearPoint = orn2::add(place, orn2::scale(dir, 0.75f * r));
-            const Vec3 farPoint = orn2::add(place, orn2::scale(dir, 3.0f * r));
             Vec2 free;
-            if (!aiPathfinding->findValidOnLine(searchType, Vec2(nearPoint.x, nearPoint.z),
-                                                Vec2(farPoint.x, farPoint.z), free))
+            const auto line = [&](Vec2& nearPoint, Vec2& farPoint) {
+                const Vec3 dir = bbtakecover::unit(orn2::sub(place, danger));
+                const Vec3 from = orn2::add(place, orn2::scale(dir, 0.75f * r));
+                const Vec3 to = orn2::add(place, orn2::scale(dir, 3.0f * r));
+                nearPoint = Vec2(from.x, from.z);
+                farPoint = Vec2(to.x, to.z);
+            };
+            if (!m_freePoints.find(*aiPathfinding, revision, {candidate, searchType, place, r, danger}, line, free))
                 continue;
             float width, height;
             coverExtents(*physical, width, height);

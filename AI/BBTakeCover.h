@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AI/BotBehaviour.h"
+#include "AI/CoverFreePoints.h"
 #include "Engine/Core/Vec3.h"
 
 namespace kesk::vd::ai {
@@ -63,6 +64,8 @@ private:
     // Reused by every full update, so a steady danger costs no allocation.
     std::unique_ptr<DangerObject> m_sources[c_sectorCount];
     std::vector<uint32_t> m_candidates;
+    // The free points behind the covers, kept for every bot while covers, dangers and path map stay.
+    CoverFreePoints m_freePoints;
 };
 
 }  // namespace kesk::vd::ai

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <map>
 #include <cstdint>
 #include <memory>
@@ -437,6 +438,54 @@ TEST_F(TakeCoverTest, WithoutAFreePointBehindCoverThereIsNoBidEvenUnderHeavyFire
     }
     EXPECT_EQ(behaviour.updateUrge(&bot, true, 1.0f), 0.0f);
     EXPECT_FALSE(behaviour.getPlanGenerator()->isPlanRequested(&bot));
+}
+
+// One behaviour over updates against a danger that mostly stays put: the free point behind the cover follows the
+// path map's cells, the cover and the danger, whatever an earlier update found. The crate's radius is √3, so its
+// line runs from 1.3 to 5.2 beyond its centre, away from the danger.
+TEST_F(TakeCoverTest, TheFreePointBehindTheCoverFollowsThePathMapTheCoverAndTheDanger) {
+    const float values[] = {1, 1, 1, 1, 1, 1};
+    std::unique_ptr<AIFireEvent> west(AIFireEvent::create(Vec3(50, 12, 100), Vec3(100, 12, 100), values, 6, true, 0, 1));
+    std::unique_ptr<AIFireEvent> south(
+        AIFireEvent::create(Vec3(130, 12, 50), Vec3(100, 12, 100), values, 6, true, 0, 1));
+    BBTakeCover behaviour(2, 0, new BBPTakeCover(2), {}, nullptr, nullptr);
+    auto& builder = static_cast<BBPTakeCover&>(*behaviour.getPlanGenerator());
+    const float reach = 0.75f * std::sqrt(3.0f);
+    IObject* other = nullptr;
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        AIFireEvent* shot;
+        float x, z;
+    };
+    const Case cases[] = {
+        {"the first update", [] {}, west.get(), 120 + reach, 100},
+        {"the cell behind it blocked: the next cell", [&] { block(121, 100); }, west.get(), 122, 100},
+        {"the cell free again", [&] { block(121, 100, false); }, west.get(), 120 + reach, 100},
+        {"the crate moved 10 east", [&] { crateObject->setPosition(Vec3(130, 12, 100)); }, west.get(),
+         130 + reach, 100},
+        {"the danger moved south", [] {}, south.get(), 130, 100 + reach},
+        {"the crate removed and another put 10 north",
+         [&] {
+             crateObject->destroy();
+             w.world.objects->deleteKilledObjects();
+             other = boxed("crate", Vec3(130, 12, 110), Vec3(1, 1, 1), 0);
+             crate = AIWorld::ai(other)->getInformationHandle(1);
+         },
+         south.get(), 130, 110 + reach},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        w.world.objects->updateCullers();
+        bot.fireEvents = {FireEventRef{c.shot, 3}};
+        EXPECT_GT(behaviour.updateUrge(&bot, true, 1.0f), 0.0f);
+        EXPECT_EQ(behaviour.getCoverHandle(&bot), int32_t(crate));
+        BBPTakeCover::Request request;
+        ASSERT_TRUE(builder.getRequest(&bot, request));
+        EXPECT_NEAR(request.coverPosition.x, c.x, 1e-4f);
+        EXPECT_NEAR(request.coverPosition.z, c.z, 1e-4f);
+    }
 }
 
 // A tank that has seen a manned enemy tank 100 m east, with a building 8 wide between them (its cells blocked on
