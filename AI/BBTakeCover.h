@@ -24,7 +24,9 @@ class DangerObject;
 // for a small danger. No cover with a free point means urgency 0 and no request. A light update keeps the bid
 // while the request stands.
 //
-// Per bot it keeps the danger it last took cover from and, in the base's target slot, the chosen cover's handle.
+// Per bot it keeps the danger it last took cover from and, in the base's target slot, the chosen cover's handle;
+// for all bots, the free points behind the covers, asked again only when a cover, its danger or the path map
+// changed (AI/CoverFreePoints.h).
 class BBTakeCover final : public BotBehaviour {
 public:
     static constexpr float c_nearPassShare = 0.8f;

@@ -5,8 +5,8 @@
 // object, as the environment's radius query did before the grids. "found" is the handles per query.
 // BM_TakeCoverFullUpdate: one full update of the take-cover behaviour for a tank bot holding 20 manned enemy
 // contacts, with 40 crates of cover within its search radius among the 5,000; BM_TakeCoverCandidateQuery: the
-// cover candidate query of that update alone. "allocations" counts the heap allocations per update after the
-// first.
+// cover candidate query of that update alone. Covers and dangers stay put, so after the first update each cover's
+// free point is the one kept. "allocations" counts the heap allocations per update after the first.
 // BM_InfantryFindCover: the soldiers' cover search among 30 buildings of one to eight doors (all reachable, so each
 // is entered by its first) within the search radius of a soldier at the middle of the map, with a danger 40 m
 // north; BM_InfantryCoverBareLoop: the same candidates fetched and scored by cover value over distance alone, the
