@@ -445,7 +445,8 @@ TEST_F(TakeCoverTest, WithoutAFreePointBehindCoverThereIsNoBidEvenUnderHeavyFire
 // line runs from 1.3 to 5.2 beyond its centre, away from the danger.
 TEST_F(TakeCoverTest, TheFreePointBehindTheCoverFollowsThePathMapTheCoverAndTheDanger) {
     const float values[] = {1, 1, 1, 1, 1, 1};
-    std::unique_ptr<AIFireEvent> west(AIFireEvent::create(Vec3(50, 12, 100), Vec3(100, 12, 100), values, 6, true, 0, 1));
+    std::unique_ptr<AIFireEvent> west(
+        AIFireEvent::create(Vec3(50, 12, 100), Vec3(100, 12, 100), values, 6, true, 0, 1));
     std::unique_ptr<AIFireEvent> south(
         AIFireEvent::create(Vec3(130, 12, 50), Vec3(100, 12, 100), values, 6, true, 0, 1));
     BBTakeCover behaviour(2, 0, new BBPTakeCover(2), {}, nullptr, nullptr);
