@@ -158,16 +158,7 @@ const world::VDSoldierRecord* newestOf(world::INetworkable* ghost) {
     return soldier->getRingEntry(soldier->getNewestIndex());
 }
 
-size_t killsOf(const Events& heard, int32_t killer, int32_t victim) {
-    size_t n = 0;
-    for (const auto& e : heard)
-        if (e->getType() == kesk::vd::GEScoreMsg) {
-            const auto& score = static_cast<const kesk::vd::ScoreMsgEvent&>(*e);
-            n += score.m_kind == kesk::vd::ScoreMsgEvent::c_kill && score.m_playerId == killer &&
-                 score.m_victimId == victim;
-        }
-    return n;
-}
+using vdtest::killsOf;
 
 // A score event of the event log that gives `killer` the kill of `victim`.
 bool loggedKill(const std::string& log, int32_t killer, int32_t victim) {

@@ -48,7 +48,6 @@ using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
 using kesk::orn2::Mat4;
 using kesk::orn2::Vec3;
 
-constexpr uint32_t c_scoreKill = kesk::vd::ScoreMsgEvent::c_kill;
 constexpr uint32_t c_scoreDeathNoMessage = world::SEDeathNoMsg;
 
 kesk::vd::PlayerInput press(uint32_t id) {
@@ -58,16 +57,7 @@ kesk::vd::PlayerInput press(uint32_t id) {
     return input;
 }
 
-// The kill score messages of the killer naming the victim.
-size_t killsOf(const Events& heard, int32_t killer, int32_t victim) {
-    size_t n = 0;
-    for (const auto& e : heard)
-        if (e->getType() == kesk::vd::GEScoreMsg) {
-            const auto& score = static_cast<const kesk::vd::ScoreMsgEvent&>(*e);
-            n += score.m_kind == c_scoreKill && score.m_playerId == killer && score.m_victimId == victim;
-        }
-    return n;
-}
+using vdtest::killsOf;
 
 // The network id of the soldier the player was last given, as every client is told; 0 before.
 uint16_t soldierOf(const Events& heard, int32_t player) {

@@ -1,6 +1,6 @@
 #pragma once
 // What a joined test client sends to play and what it hears of it: the team and spawn choice, and the score
-// messages that tell of spawns and deaths.
+// messages that tell of spawns, deaths and kills.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -41,6 +41,19 @@ inline size_t scoresOf(const std::vector<std::unique_ptr<kesk::vd::GameEvent>>& 
         if (e->getType() == kesk::vd::GEScoreMsg) {
             const auto& score = static_cast<const kesk::vd::ScoreMsgEvent&>(*e);
             n += score.m_kind == kind && score.m_playerId == id;
+        }
+    return n;
+}
+
+// The kill messages among the events that give the killer's player the victim's.
+inline size_t killsOf(const std::vector<std::unique_ptr<kesk::vd::GameEvent>>& received, int32_t killer,
+                      int32_t victim) {
+    size_t n = 0;
+    for (const auto& e : received)
+        if (e->getType() == kesk::vd::GEScoreMsg) {
+            const auto& score = static_cast<const kesk::vd::ScoreMsgEvent&>(*e);
+            n += score.m_kind == kesk::vd::ScoreMsgEvent::c_kill && score.m_playerId == killer &&
+                 score.m_victimId == victim;
         }
     return n;
 }
