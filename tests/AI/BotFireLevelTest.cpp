@@ -9,13 +9,21 @@
 // bids: within 20 s one of them has the other in sight. A bot left to idle never turns, and never sees him.
 //
 // Set 30 apart face to face, each in the other's sight, both bots' active behaviour is the fire behaviour within
-// 10 s, as the console's "AI.getActiveBehaviour" answers a full-access script.
+// 10 s, as the console's "AI.getActiveBehaviour" answers a full-access script. Left to fight on there for up to
+// 120 s of game time, with a client joined to watch, one kills the other with his rifle: the event log gives the
+// killer's player the kill of the other's and, after it, the dead one's player his death by a kill; the watcher
+// hears the kill; nothing is reported at the error level. The bases' jeeps and tanks are off for it: left the ten
+// seconds the watcher takes to join, the two ran for their bases' tanks and fought no more on foot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +36,7 @@
 #include "AI/BotMain.h"
 #include "AI/BotManager.h"
 #include "AI/MemoryEntry.h"
+#include "AI/VDEnvironment.h"
 #include "Engine/Io/Console/OldConsole.h"
 #include "Engine/Io/Input/PlayerInput.h"
 #include "Engine/Io/Input/PlayerInputMap.h"
@@ -36,6 +45,10 @@
 #include "Game/GameServer/GameServer.h"
 #include "Game/Players/VDPlayer.h"
 #include "HostedAISampleLevel.h"
+#include "support/EventLogFiles.h"
+#include "support/GameTestClient.h"
+#include "support/LogCapture.h"
+#include "support/SpawnRequests.h"
 
 namespace botfireleveltest {
 namespace {
@@ -44,6 +57,8 @@ using kesk::orn2::Vec3;
 using namespace kesk::vd::ai;
 
 constexpr float c_tick = 1.0f / 30.0f;
+using Events = std::vector<std::unique_ptr<kesk::vd::GameEvent>>;
+using vdtest::killsOf;
 
 kesk::vd::VDPlayer* playerOf(Bot* bot) {
     const AIPlayerRef* ref = bot ? bot->getPlayerRef() : nullptr;
@@ -246,14 +261,17 @@ std::string ask(const std::string& line) {
     return result;
 }
 
-// Sets `b` `distance` ahead of `a`, 2 up, facing him.
-void setFaceToFace(kesk::orn2::world::IObject& a, kesk::orn2::world::IObject& b, float distance) {
-    const kesk::orn2::Mat4 aAt = a.getTransform();
-    kesk::orn2::Mat4 bAt = aAt;
-    bAt.rotateAboutOwnY(180.0f);
-    bAt.setRow(3, kesk::orn2::add(kesk::orn2::add(aAt.row(3), kesk::orn2::scale(aAt.row(2), distance)),
-                                  Vec3(0.0f, 2.0f, 0.0f)));
-    b.setTransform(bAt);
+// Blue turned about to face red and set 30 ahead of him, 1 higher above the ground there than red stands above his:
+// he drops onto it. Set 2 above red's height, he could fall 6 where the ground falls away, and the fall may kill him.
+void setFaceToFace30Apart(kesk::orn2::world::IObject& red, kesk::orn2::world::IObject& blue) {
+    const kesk::orn2::Mat4 redAt = red.getTransform();
+    kesk::orn2::Mat4 blueAt = redAt;
+    blueAt.rotateAboutOwnY(180.0f);
+    const Vec3 at = redAt.row(3);
+    Vec3 there = kesk::orn2::add(at, kesk::orn2::scale(redAt.row(2), 30.0f));
+    there.y = vdEnvironment->getHeight(there.x, there.z) + (at.y - vdEnvironment->getHeight(at.x, at.z)) + 1.0f;
+    blueAt.setRow(3, there);
+    blue.setTransform(blueAt);
 }
 
 bool bothTakeUpTheFireFaceToFace(kesk::vd::GameServer& game) {
@@ -265,7 +283,7 @@ bool bothTakeUpTheFireFaceToFace(kesk::vd::GameServer& game) {
         std::cerr << "the level has no fire behaviour\n";
         return false;
     }
-    setFaceToFace(*a, *b, 30.0f);
+    setFaceToFace30Apart(*a, *b);
     const std::string answer = std::to_string(fire);
     bool fought[2] = {false, false};
     for (int s = 0; s < 300 && !(fought[0] && fought[1]); ++s) {
@@ -286,6 +304,95 @@ TEST(BotFireLevelTest, TwoBotsFaceToFace30ApartBothTakeUpTheFireWithin10s) {
                 ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
 }
 
+// The place in the log of its first score event from `from` on of the kind for the player; -1 for none.
+int loggedScoreAt(const std::vector<vdtest::LoggedEvent>& events, const char* kind, const std::string& player,
+                  size_t from) {
+    for (size_t i = from; i < events.size(); ++i)
+        if (events[i].name == "scoreEvent" && events[i].param("score_type") == kind &&
+            events[i].param("player_id") == player)
+            return int(i);
+    return -1;
+}
+
+// How long the two are left to fight, in ticks of game time: 120 s.
+constexpr int c_fightTicks = 120 * 30;
+
+bool oneKillsTheOtherFaceToFace(kesk::vd::GameServer& game) {
+    Duel duel;
+    if (!bothSpawned(game, duel)) return false;
+    vdtest::LogCapture errors({kesk::orn2::c_DTError});
+    vdtest::GameTestClient client;
+    int ticks = 0;
+    Events heard;
+    if (!hostedaisamplelevel::joinWatcher(
+            game, client, c_tick, ticks, [](vdtest::GameTestClient::JoinRequest&) {}, heard))
+        return false;
+    // Their soldiers once more, as they may have spawned again meanwhile.
+    if (!bothSpawned(game, duel)) return false;
+    BotManager& bots = *duel.bots;
+    setFaceToFace30Apart(*duel.soldier, *duel.enemy);
+    const int start = ticks;
+    client.runUntil(
+        [&] {
+            client.takeEvents(heard);
+            return !aliveBot(bots, 0) || !aliveBot(bots, 1) || ticks - start > c_fightTicks;
+        },
+        std::chrono::minutes(4));
+    const float fought = float(ticks - start) * c_tick;
+    std::ostringstream failures;
+    const std::string players[2] = {std::to_string(bots.getBot(0)->getPlayerId()),
+                                    std::to_string(bots.getBot(1)->getPlayerId())};
+    if (aliveBot(bots, 0) && aliveBot(bots, 1)) {
+        failures << "neither bot died in " << fought << " s of game time\n";
+    } else {
+        std::cerr << (aliveBot(bots, 0) ? "blue" : aliveBot(bots, 1) ? "red" : "each") << " died after " << fought
+                  << " s of game time\n";
+        const std::vector<vdtest::LoggedEvent> events =
+            vdtest::eventsOf(vdtest::fileBytes(vdtest::eventLogOf(std::filesystem::current_path())));
+        // The first kill is the one that ended the fight. The dead one's last round may still be in flight and kill
+        // the other after him: that kill is his.
+        std::string killer, victim;
+        for (size_t i = 0; i < events.size(); ++i) {
+            const vdtest::LoggedEvent& event = events[i];
+            if (event.name != "scoreEvent" || event.param("score_type") != "Kill") continue;
+            const std::string by = event.param("player_id"), of = event.param("victim_id");
+            const bool between = (by == players[0] && of == players[1]) || (by == players[1] && of == players[0]);
+            if (!between || event.param("weapon") != "sample_rifle")
+                failures << "the event log has a kill of " << of << " by " << by << " with the weapon \""
+                         << event.param("weapon") << "\"\n";
+            if (killer.empty() && between) killer = by, victim = of;
+            if (loggedScoreAt(events, "DeathNoMsg", of, i + 1) < 0)
+                failures << "the event log has no death of " << of << " by a kill after his kill by " << by << "\n";
+        }
+        // The player of the bot that died, when only one did.
+        const std::string fallen = aliveBot(bots, 0) ? players[1] : aliveBot(bots, 1) ? players[0] : std::string();
+        if (killer.empty() || (!fallen.empty() && victim != fallen)) {
+            failures << "the event log has no kill of " << (fallen.empty() ? "either bot" : fallen)
+                     << " by the other\n";
+        } else {
+            // The watcher hears of the kill a packet or so later.
+            const int32_t by = std::stoi(killer), of = std::stoi(victim);
+            if (!client.runUntil([&] { return client.takeEvents(heard), killsOf(heard, by, of) == 1; },
+                                 std::chrono::seconds(10)))
+                failures << "the watcher heard " << killsOf(heard, by, of) << " kills of " << victim << " by "
+                         << killer << "\n";
+        }
+    }
+    for (const std::string& text : errors.texts()) failures << "reported at the error level: " << text << "\n";
+    if (client.readFailed()) failures << "the watcher could not read a packet the server sent it\n";
+    client.transport().sendDisconnect(0);
+    std::cerr << failures.str();
+    return failures.str().empty();
+}
+
+TEST(BotFireLevelTest, TwoBotsFaceToFace30ApartFightUntilOneKillsTheOtherWithin120s) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(
+                    [](kesk::vd::Setup& setup) { return oneKillsTheOtherFaceToFace(*setup.getGameServer()); },
+                    {hostedaisamplelevel::c_eventLogging,
+                     std::string(vdtest::c_withoutTheAILevelsBaseVehicles) + c_script}),
+                ::testing::ExitedWithCode(0), hostedaisamplelevel::c_answered);
+}
 
 // Set 30 apart face to face and both held whole (a round takes 35 of a soldier's 100 hit points, so the third hit
 // would end the fight), the first bot fires in runs: each of his fire modes draws its rounds, 2, 3 or 4 for his
@@ -302,7 +409,7 @@ bool firesEachRunsDrawnRounds(kesk::vd::GameServer& game) {
         std::cerr << "the shooter's fire behaviour has no soldier's fire plan\n";
         return false;
     }
-    setFaceToFace(*a, *b, 30.0f);
+    setFaceToFace30Apart(*a, *b);
     kesk::orn2::world::IArmor* armours[] = {kesk::orn2::world::nearestArmor(a), kesk::orn2::world::nearestArmor(b)};
     // Each run as it began: its drawn rounds and the rifle's counter then; each one over: drawn and fired.
     struct Run {

@@ -27,6 +27,10 @@ namespace hostedaisamplelevel {
 inline constexpr const char* c_answered = hostedlevel::c_answered;
 using hostedlevel::Scripts;
 
+// The server settings that have the event log written uncompressed, and the round begun at once.
+inline constexpr const char* c_eventLogging =
+    "game.serverEventLogging 1\ngame.serverEventLogCompression 0\ngame.serverGameStartDelay 0\n";
+
 [[noreturn]] inline void hostAndCheck(const std::function<bool(kesk::vd::Setup&)>& checks, const Scripts& scripts,
                                       const hostedlevel::Stage& stage = {}) {
     using namespace kesk::vd::ai;
