@@ -5,7 +5,7 @@
 // tailplane, ailerons, rudder and throttle. A joined client's replica of the aircraft leaves the ground, holds its
 // heading while it climbs out until the bot's air flag is refreshed (more than 50 above the ground), then turns and
 // passes within the move's radius of the point; once airborne it never comes lower than the move's minimum height
-// above the ground, and the event log holds no destroyed vehicle.
+// above the ground, the bot flies it on the one flight he was given, and the event log holds no destroyed vehicle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,16 +66,21 @@ constexpr float c_airborne = 5.0f;
 constexpr int c_gameTicks = int(120.0f / c_gameTick);
 constexpr std::chrono::seconds c_wallTime(240);
 
-// The move's end: the bot's own record within the radius of the point.
+// The move's end: the bot's own record within the radius of the point (remembered once it holds).
+bool g_reached = false;
 bool atThePoint(uintptr_t, Bot* bot) {
     const Information* own = aiHandleTable ? aiHandleTable->resolve(bot->getAIHandle()) : nullptr;
-    return own && kesk::orn2::distance(own->getPosition(), c_point) <= c_radius;
+    g_reached = g_reached || (own && kesk::orn2::distance(own->getPosition(), c_point) <= c_radius);
+    return g_reached;
 }
 
-// The flight the bot still holds; a fresh one once it is gone (counted).
+// The flight the bot still holds; a fresh one once it is gone before the point was reached (counted), and none
+// after, as a move's behaviour gives up its plan at its goal: the server's aircraft reaches the point a moment
+// before the client's replica shows it there, and each flight made in between would end at its first step.
 int g_flights = 0;
 BAPStatement* flyToThePoint(Bot* bot) {
     if (BAPStatement* held = bot->getCurrentPlan(); held && held->getType() == BAPSTMoveTo) return held;
+    if (g_reached) return nullptr;
     ++g_flights;
     const uint32_t mask = uint32_t(resourceBit(io::c_PIThrottle) | resourceBit(io::c_PIPitch) |
                                    resourceBit(io::c_PIRoll) | resourceBit(io::c_PIYaw));
@@ -220,6 +225,8 @@ bool checkTheBotFliesTheAircraftToThePoint(kesk::vd::GameServer& game) {
         failures << "it fell to " << lowest << " above the ground at " << lowestAt.x << "/" << lowestAt.z << "\n";
     if (leastUp < 0.0f) failures << "it went over on its back (its up axis down to " << leastUp << ")\n";
     if (!pilot->isAlive() || !inTheAircraft(*pilot)) failures << "the bot left the aircraft\n";
+    // One flight from the strip to the point: none of its steps failed and nothing took it from the bot.
+    if (g_flights != 1) failures << "the flight was planned " << g_flights << " times\n";
     if (client.readFailed())
         failures << "the client could not read a packet the server sent it: " << client.readFailure() << "\n";
     client.transport().sendDisconnect(0);
