@@ -1,4 +1,8 @@
 #pragma once
+#include <type_traits>
+#include <typeinfo>
+
+#include "AI/AIBotActionPlan/BAPStatement.h"
 #include "AI/AIPlanInterpreter/PlanInterpreter.h"
 
 namespace kesk::vd::ai {
@@ -73,6 +77,15 @@ void applyEndCondition(BAPCondition* condition, Bot* bot, bool* ok, bool* finish
 Information* ownRecord(const Bot* bot);
 // Ends the step as failed; answers true, as every entry does.
 bool fail(bool* ok, bool* finished);
+
+// The statement as the entry's own flying class, null for another (the ground moves share the kinds). The classes
+// are final, so an exact type test answers as a cast would, at a fraction of a cast's cost through their two bases
+// in a step every flying bot takes.
+template <typename Statement>
+Statement* statementOf(BAPStatement* statement) {
+    static_assert(std::is_final_v<Statement>);
+    return statement && typeid(*statement) == typeid(Statement) ? static_cast<Statement*>(statement) : nullptr;
+}
 
 }  // namespace planeentry
 

@@ -31,7 +31,7 @@ bool fail(bool* ok, bool* finished) {
 
 bool EntryPlaneMoveTo::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
     writeBreadcrumb("AIPlanInterpreter/EntryPlaneMoveTo", 71);
-    auto* move = dynamic_cast<BAPAMoveTo3d*>(statement);
+    auto* move = planeentry::statementOf<BAPAMoveTo3d>(statement);
     if (!move) return planeentry::fail(ok, finished);
     planeentry::applyEndCondition(move->getEndCondition(), bot, ok, finished);
     Information* info = planeentry::ownRecord(bot);

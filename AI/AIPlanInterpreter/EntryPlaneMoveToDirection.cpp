@@ -91,7 +91,7 @@ bool EntryPlaneMoveToDirection::execute(BAPStatement* statement, Bot* bot, bool*
     using orn2::Vec2;
     using orn2::Vec3;
     writeBreadcrumb("AIPlanInterpreter/EntryPlaneMoveToDirection", 70);
-    auto* line = dynamic_cast<BAPAMoveTo3dDirection*>(statement);
+    auto* line = planeentry::statementOf<BAPAMoveTo3dDirection>(statement);
     if (!line) return planeentry::fail(ok, finished);
     line->resolveStart(bot);
     planeentry::applyEndCondition(line->getEndCondition(), bot, ok, finished);

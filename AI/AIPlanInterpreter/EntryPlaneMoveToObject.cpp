@@ -13,7 +13,7 @@ namespace kesk::vd::ai {
 
 bool EntryPlaneMoveToObject::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
     writeBreadcrumb("AIPlanInterpreter/EntryPlaneMoveToObject", 69);
-    auto* move = dynamic_cast<BAPAMoveTo3dObject*>(statement);
+    auto* move = planeentry::statementOf<BAPAMoveTo3dObject>(statement);
     if (!move) return planeentry::fail(ok, finished);
     planeentry::applyEndCondition(move->getEndCondition(), bot, ok, finished);
     Information* info = planeentry::ownRecord(bot);

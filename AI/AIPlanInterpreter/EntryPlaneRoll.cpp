@@ -9,7 +9,7 @@ namespace kesk::vd::ai {
 
 bool EntryPlaneRoll::execute(BAPStatement* statement, Bot* bot, bool* ok, bool* finished) {
     writeBreadcrumb("AIPlanInterpreter/EntryPlaneRoll", 71);
-    auto* roll = dynamic_cast<BAPARoll3d*>(statement);
+    auto* roll = planeentry::statementOf<BAPARoll3d>(statement);
     if (!roll) return planeentry::fail(ok, finished);
     planeentry::applyEndCondition(roll->getEndCondition(), bot, ok, finished);
     Information* info = planeentry::ownRecord(bot);

@@ -39,9 +39,11 @@ constexpr float c_lineSeconds = 0.05f;
 float unitClamp(float value) { return std::clamp(value, -1.0f, 1.0f); }
 Vec3 row(const orn2::Mat4& m, int i) { return m.row(i); }
 
-// The 3-D controls, or null when the aircraft's plug-in is missing or is not of the 3-D kind.
+// The 3-D controls, or null when the aircraft's plug-in is missing or is not of the 3-D kind (sub-kind 1, a test
+// that costs far less than a cast in a law run for every flying bot at every step).
 const AITemplateControlInfo3d* controls3d(IPIControlInfo* control) {
-    return control ? dynamic_cast<const AITemplateControlInfo3d*>(&control->getSource().getTemplate()) : nullptr;
+    const AITemplateControlInfo* controls = control ? &control->getSource().getTemplate() : nullptr;
+    return controls && controls->getSubType() == 1 ? static_cast<const AITemplateControlInfo3d*>(controls) : nullptr;
 }
 
 // The logarithmic response: 0 at 0, +-1 at +-1, steep near 0.
@@ -54,17 +56,14 @@ float readBinding(const PlayerInput& input, int32_t id) {
 }
 
 // Velocity per speed, times the length; the velocity as it is for an aircraft at rest.
-Vec3 lookAhead(const IPIMobile& mobile, float length) {
-    const float speed = mobile.getSpeed();
-    const Vec3& velocity = mobile.getVelocity();
+Vec3 lookAhead(const Vec3& velocity, float speed, float length) {
     return orn2::scale(speed != 0.0f ? orn2::scale(velocity, 1.0f / speed) : velocity, length);
 }
 
 // The taken-off flag as it stood before this step; once high and fast enough the bot is asked to refresh it.
-bool takenOffBefore(Bot& bot, const Information& info, const IPIMobile& mobile) {
+bool takenOffBefore(Bot& bot, const Information& info, const IPIMobile& mobile, float speed) {
     const bool flag = bot.getAirFlag();
-    if (!flag && info.getAltitude() > 50.0f &&
-        mobile.getSpeed() / mobile.getSource().getTemplate().m_maxSpeed > 0.5f)
+    if (!flag && info.getAltitude() > 50.0f && speed / mobile.getSource().getTemplate().m_maxSpeed > 0.5f)
         bot.updateAirFlag();
     return flag;
 }
@@ -73,9 +72,8 @@ float groundOrWater(float x, float z) {
     return vdEnvironment ? std::max(vdEnvironment->getHeight(x, z), vdEnvironment->getWaterHeight(x, z)) : 0.0f;
 }
 
-void drawRate(const Vec3& from, const Vec3& axis, float rate, uint32_t colour) {
-    if (aiDebugRenderer) aiDebugRenderer->drawLine(from, orn2::add(from, orn2::scale(axis, 50.0f * rate)), colour,
-                                                   c_lineSeconds);
+void drawRate(IAIDebugRenderer& renderer, const Vec3& from, const Vec3& axis, float rate, uint32_t colour) {
+    renderer.drawLine(from, orn2::add(from, orn2::scale(axis, 50.0f * rate)), colour, c_lineSeconds);
 }
 
 // acos of a clamped product, less a right angle: the signed angle of a vector off the plane normal to the other.
@@ -85,20 +83,14 @@ IPIControlInfo* controlOf(const Information& info) {
     return static_cast<IPIControlInfo*>(info.getPlugIn(InformationPlugInType::ControlInfo));
 }
 
-}  // namespace
-}  // namespace planecontrol
-
-namespace plc = planecontrol;
-using orn2::Vec3;
-
-bool steerPlane(Vec3 direction, PlayerInput* input, const orn2::Mat4& transform, float altitudeShortfall,
-                float minimumAltitude, bool takingOff, IPIMobile* mobile, IPIControlInfo* controlInfo,
-                float minimumThrottle, float speed, bool diveAllowed) {
-    writeBreadcrumb(plc::c_unit, 402);
-    const AITemplateControlInfo3d* controls = plc::controls3d(controlInfo);
-    if (!controls || !mobile || !input) return false;
-    const Vec3 R = plc::row(transform, 0), U = plc::row(transform, 1), F = plc::row(transform, 2);
-    const Vec3 position = plc::row(transform, 3);
+// The flight law on the aircraft's resolved controls; the flying functions resolve them once per step.
+bool steer(const AITemplateControlInfo3d& controls, Vec3 direction, PlayerInput* input, const orn2::Mat4& transform,
+           float altitudeShortfall, float minimumAltitude, bool takingOff, const IPIMobile& mobile,
+           float minimumThrottle, float speed, bool diveAllowed) {
+    writeBreadcrumb(c_unit, 402);
+    if (!input) return false;
+    const Vec3 R = row(transform, 0), U = row(transform, 1), F = row(transform, 2);
+    const Vec3 position = row(transform, 3);
     Vec3 D = direction;
     D.normalize();
     Vec3 S = orn2::cross(Vec3(0.0f, 1.0f, 0.0f), F);
@@ -107,19 +99,21 @@ bool steerPlane(Vec3 direction, PlayerInput* input, const orn2::Mat4& transform,
     const Vec3 N = orn2::cross(F, S);
     const bool behind = orn2::dot(D, F) < 0.0f || orn2::dot(D, H) < 0.0f;
 
-    const Vec3& w = mobile->getAngularVelocity();
+    const Vec3& w = mobile.getAngularVelocity();
     const float wS = orn2::dot(w, S), wN = orn2::dot(w, N), wF = orn2::dot(w, F);
-    plc::drawRate(position, U, wS, 0xFFFF0000u);
-    plc::drawRate(position, R, wN, 0xFF00FF00u);
-    plc::drawRate(position, F, wF, 0xFF0000FFu);
+    if (IAIDebugRenderer* renderer = aiDebugRenderer) {
+        drawRate(*renderer, position, U, wS, 0xFFFF0000u);
+        drawRate(*renderer, position, R, wN, 0xFF00FF00u);
+        drawRate(*renderer, position, F, wF, 0xFF0000FFu);
+    }
 
     const float cosBank = orn2::dot(N, U), sinBank = orn2::dot(N, R);
     // Written so that a minimum altitude of 0 gives full urgency for any shortfall rather than 0 / 0.
     const float t = altitudeShortfall > 0.0f ? std::clamp(altitudeShortfall / minimumAltitude, 0.0f, 1.0f) : 0.0f;
-    const float s = std::clamp(speed / plc::c_fullPitchSpeed, 0.0f, 1.0f);
+    const float s = std::clamp(speed / c_fullPitchSpeed, 0.0f, 1.0f);
     const float pitchLimit = std::min(
         std::max(((std::exp((1.0f - s) * 2.3025851f) - 1.0f) / 9.0f) * -0.833f + 0.333f, -1.0f),
-        controls->m_maxClimbAngle);
+        controls.m_maxClimbAngle);
 
     float climbBound;
     if (N.y <= 0.0f) climbBound = 1.0f;
@@ -136,29 +130,47 @@ bool steerPlane(Vec3 direction, PlayerInput* input, const orn2::Mat4& transform,
     // Nose above what the speed carries: push it down the harder the further above.
     if (F.y > pitchLimit) pd = std::min(pd, -std::log10(9.0f * (F.y - pitchLimit) + 1.0f));
 
-    const float pc = plc::unitClamp(pd + plc::unitClamp(wS));
-    const float y = plc::unitClamp(turnDemand - 0.1f * plc::unitClamp(wN));
+    const float pc = unitClamp(pd + unitClamp(wS));
+    const float y = unitClamp(turnDemand - 0.1f * unitClamp(wN));
     const float pitchRaw = -(orn2::dot(U, S) * y + orn2::dot(U, N) * pc);
     const float turnRaw = orn2::dot(R, S) * y + orn2::dot(R, N) * pc;
     // Past a quarter bank the measure goes on towards +-2 through the inverted attitude instead of folding back.
     const float bank = cosBank >= 0.0f ? sinBank : 2.0f * signOf(sinBank) - sinBank;
     float bankDemand = y;
     if (pc >= 0.866f) bankDemand = y * (1.0f - pc) / 0.134f;
-    bankDemand = std::min(std::max(bankDemand, -controls->m_maxRollAngle), controls->m_maxRollAngle);
-    const float roll = plc::unitClamp(0.5f * plc::unitClamp(wF) + bankDemand + bank);
+    bankDemand = std::min(std::max(bankDemand, -controls.m_maxRollAngle), controls.m_maxRollAngle);
+    const float roll = unitClamp(0.5f * unitClamp(wF) + bankDemand + bank);
 
-    plc::writeBinding(*input, controls->m_driveThrottleControl.id, throttle);
-    plc::writeBinding(*input, controls->m_drivePitchControl.id, plc::responseCurve(plc::unitClamp(pitchRaw)));
-    plc::writeBinding(*input, controls->m_driveRollControl.id, plc::responseCurve(roll));
-    plc::writeBinding(*input, controls->m_driveTurnControl.id, plc::responseCurve(plc::unitClamp(turnRaw)));
+    writeBinding(*input, controls.m_driveThrottleControl.id, throttle);
+    writeBinding(*input, controls.m_drivePitchControl.id, responseCurve(unitClamp(pitchRaw)));
+    writeBinding(*input, controls.m_driveRollControl.id, responseCurve(roll));
+    writeBinding(*input, controls.m_driveTurnControl.id, responseCurve(unitClamp(turnRaw)));
     return true;
+}
+
+}  // namespace
+}  // namespace planecontrol
+
+namespace plc = planecontrol;
+using orn2::Vec3;
+
+bool steerPlane(Vec3 direction, PlayerInput* input, const orn2::Mat4& transform, float altitudeShortfall,
+                float minimumAltitude, bool takingOff, IPIMobile* mobile, IPIControlInfo* controlInfo,
+                float minimumThrottle, float speed, bool diveAllowed) {
+    const AITemplateControlInfo3d* controls = plc::controls3d(controlInfo);
+    if (!controls || !mobile) {
+        writeBreadcrumb(plc::c_unit, 402);
+        return false;
+    }
+    return plc::steer(*controls, direction, input, transform, altitudeShortfall, minimumAltitude, takingOff, *mobile,
+                      minimumThrottle, speed, diveAllowed);
 }
 
 bool flyToPosition(Bot* bot, Information* info, Vec3 target, float minimumThrottle, float minimumAltitude,
                    PlayerInput* input) {
     IPIMobile* mobile = info ? info->getMobile() : nullptr;
-    auto* control = mobile ? plc::controlOf(*info) : nullptr;
-    if (!bot || !plc::controls3d(control)) return false;
+    const AITemplateControlInfo3d* controls = mobile ? plc::controls3d(plc::controlOf(*info)) : nullptr;
+    if (!bot || !controls) return false;
     const orn2::Mat4& transform = info->getTransform();
     const Vec3 at = plc::row(transform, 3);
     const float dx = target.x - at.x, dz = target.z - at.z;
@@ -169,10 +181,12 @@ bool flyToPosition(Bot* bot, Information* info, Vec3 target, float minimumThrott
         wanted = (target.y - wanted) * d2 * 0.0001f + wanted;
         if (target.y < wanted) target.y = wanted;
     }
-    const Vec3 position = info->getPosition();
-    const float speed = mobile->getSpeed();
-    const Vec3 ahead = plc::lookAhead(*mobile, plc::c_lookAhead);
-    const bool takenOff = plc::takenOffBefore(*bot, *info, *mobile);
+    // The transform's own row: the record's position is read from the same transform.
+    const Vec3& position = at;
+    const Vec3 velocity = mobile->getVelocity();
+    const float speed = orn2::length(velocity);
+    const Vec3 ahead = plc::lookAhead(velocity, speed, plc::c_lookAhead);
+    const bool takenOff = plc::takenOffBefore(*bot, *info, *mobile, speed);
     float clearance = info->getPathClearance(ahead);
     if (ahead.y < -50.0f) {
         // Diving steeper than 30 degrees: the ground ahead on the level counts too.
@@ -184,23 +198,25 @@ bool flyToPosition(Bot* bot, Information* info, Vec3 target, float minimumThrott
     Vec3 toTarget = orn2::sub(target, position);
     const float distance = orn2::length(toTarget);
     const Vec3 direction = distance == 0.0f ? plc::row(transform, 2) : orn2::scale(toTarget, 1.0f / distance);
-    return steerPlane(direction, input, transform, minimumAltitude - clearance, minimumAltitude, !takenOff, mobile,
-                      control, minimumThrottle, speed, false);
+    return plc::steer(*controls, direction, input, transform, minimumAltitude - clearance, minimumAltitude, !takenOff,
+                      *mobile, minimumThrottle, speed, false);
 }
 
 bool flyInDirection(Bot* bot, Information* info, Vec3 direction, float minimumThrottle, float minimumAltitude,
                     PlayerInput* input) {
     IPIMobile* mobile = info ? info->getMobile() : nullptr;
-    auto* control = mobile ? plc::controlOf(*info) : nullptr;
-    if (!bot || !plc::controls3d(control)) return false;
-    const Vec3 ahead = plc::lookAhead(*mobile, 50.0f);
+    const AITemplateControlInfo3d* controls = mobile ? plc::controls3d(plc::controlOf(*info)) : nullptr;
+    if (!bot || !controls) return false;
+    const Vec3 velocity = mobile->getVelocity();
+    const float speed = orn2::length(velocity);
+    const Vec3 ahead = plc::lookAhead(velocity, speed, 50.0f);
     const float along = info->getPathClearance(ahead);
     const float level = info->getPathClearance(Vec3(ahead.x, 0.0f, ahead.z));
     const float shortfall = std::max(2.0f * (minimumAltitude - along), 2.0f * (minimumAltitude - level));
-    const bool takenOff = plc::takenOffBefore(*bot, *info, *mobile);
+    const bool takenOff = plc::takenOffBefore(*bot, *info, *mobile, speed);
     if (!takenOff) direction.y = plc::c_takeOffClimb;
-    return steerPlane(direction, input, info->getTransform(), shortfall, minimumAltitude, !takenOff, mobile, control,
-                      minimumThrottle, mobile->getSpeed(), true);
+    return plc::steer(*controls, direction, input, info->getTransform(), shortfall, minimumAltitude, !takenOff,
+                      *mobile, minimumThrottle, speed, true);
 }
 
 bool rollPlane(float rollTarget, PlayerInput* input, const orn2::Mat4& transform, bool recover,
