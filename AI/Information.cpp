@@ -70,26 +70,14 @@ void Information::getOrientation(Vec3& side, Vec3& up, Vec3& forward) const {
 
 Vec3 Information::getForward() const { return getTransform().row(2); }
 
-namespace {
-
-float altitudeAt(const VDEnvironment& world, const Vec3& p) {
-    return std::min(p.y - world.getWaterHeight(p.x, p.z), world.getHeightAbove(p));
-}
-
-}  // namespace
-
 float Information::getAltitude() const {
     if (!vdEnvironment) return std::numeric_limits<float>::max();
-    return altitudeAt(*vdEnvironment, getPosition());
+    return vdEnvironment->getHeightAboveGroundOrWater(getPosition());
 }
 
 float Information::getPathClearance(const Vec3& segment) const {
     if (!vdEnvironment) return std::numeric_limits<float>::max();
-    const Vec3 start = getPosition();
-    float least = altitudeAt(*vdEnvironment, start);
-    for (int i = 1; i <= 10; ++i)
-        least = std::min(least, altitudeAt(*vdEnvironment, orn2::add(start, orn2::scale(segment, 0.1f * float(i)))));
-    return least;
+    return vdEnvironment->getLeastHeightAlong(getPosition(), segment);
 }
 
 void Information::takeOver(const Information& previous) {

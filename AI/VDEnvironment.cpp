@@ -526,6 +526,31 @@ float VDEnvironment::getWaterHeight(float x, float z) const {
     return orn2::geom::terrain ? orn2::geom::terrain->getWaterHeight(x, z) : -std::numeric_limits<float>::max();
 }
 
+namespace vdenvironment {
+namespace {
+
+// Without a terrain there is no water either, and the ground lies at 0.
+inline float heightAboveGroundOrWater(orn2::geom::ITerrain* ground, const Vec3& point) {
+    if (!ground) return point.y;
+    return std::min(point.y - ground->getWaterHeight(point.x, point.z), ground->getHeightAbove(point));
+}
+
+}  // namespace
+}  // namespace vdenvironment
+
+float VDEnvironment::getHeightAboveGroundOrWater(const Vec3& point) const {
+    return vdenvironment::heightAboveGroundOrWater(orn2::geom::terrain, point);
+}
+
+float VDEnvironment::getLeastHeightAlong(const Vec3& start, const Vec3& segment) const {
+    orn2::geom::ITerrain* ground = orn2::geom::terrain;
+    float least = vdenvironment::heightAboveGroundOrWater(ground, start);
+    for (int i = 1; i <= 10; ++i)
+        least = std::min(least, vdenvironment::heightAboveGroundOrWater(
+                                    ground, orn2::add(start, orn2::scale(segment, 0.1f * float(i)))));
+    return least;
+}
+
 int32_t VDEnvironment::getMaterial(float x, float z) const {
     return orn2::geom::terrain ? orn2::geom::terrain->getMaterial(x, z) : 0;
 }

@@ -88,6 +88,11 @@ public:
     // The height of the point above the terrain.
     float getHeightAbove(const orn2::Vec3& point) const;
     float getWaterHeight(float x, float z) const;
+    // The height of the point above the terrain or the water, whichever is higher there: one query for the
+    // clearance probes that flying bots take at every step.
+    float getHeightAboveGroundOrWater(const orn2::Vec3& point) const;
+    // The least of those heights at the start and at each tenth of the segment from it.
+    float getLeastHeightAlong(const orn2::Vec3& start, const orn2::Vec3& segment) const;
     int32_t getMaterial(float x, float z) const;
     float getHeightAndNormal(float x, float z, orn2::Vec3* normal) const;
     void getNormal(float x, float z, orn2::Vec3& out) const;

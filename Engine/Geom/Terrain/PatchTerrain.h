@@ -16,7 +16,7 @@ namespace kesk::orn2::geom {
 // Nothing of the drawing side exists here; its settings are only kept for the "Terrain.*" commands.
 //
 // Its one reference belongs to the object that carries it; the world's terrain holder only points at it.
-class PatchTerrain : public ITerrain, public IGeometry, public IVectorCollider, public ILightSampleable2 {
+class PatchTerrain final : public ITerrain, public IGeometry, public IVectorCollider, public ILightSampleable2 {
     VD_IMPLEMENT_REFCOUNT
 
 public:
