@@ -83,12 +83,17 @@ IPIControlInfo* controlOf(const Information& info) {
     return static_cast<IPIControlInfo*>(info.getPlugIn(InformationPlugInType::ControlInfo));
 }
 
+// The flight law's step that cannot run (no controls, mobile plug-in or input record): its breadcrumb, no input.
+bool noLaw() {
+    writeBreadcrumb(c_unit, 402);
+    return false;
+}
+
 // The flight law on the aircraft's resolved controls; the flying functions resolve them once per step.
-bool steer(const AITemplateControlInfo3d& controls, Vec3 direction, PlayerInput* input, const orn2::Mat4& transform,
+bool steer(const AITemplateControlInfo3d& controls, Vec3 direction, PlayerInput& input, const orn2::Mat4& transform,
            float altitudeShortfall, float minimumAltitude, bool takingOff, const IPIMobile& mobile,
            float minimumThrottle, float speed, bool diveAllowed) {
     writeBreadcrumb(c_unit, 402);
-    if (!input) return false;
     const Vec3 R = row(transform, 0), U = row(transform, 1), F = row(transform, 2);
     const Vec3 position = row(transform, 3);
     Vec3 D = direction;
@@ -141,10 +146,10 @@ bool steer(const AITemplateControlInfo3d& controls, Vec3 direction, PlayerInput*
     bankDemand = std::min(std::max(bankDemand, -controls.m_maxRollAngle), controls.m_maxRollAngle);
     const float roll = unitClamp(0.5f * unitClamp(wF) + bankDemand + bank);
 
-    writeBinding(*input, controls.m_driveThrottleControl.id, throttle);
-    writeBinding(*input, controls.m_drivePitchControl.id, responseCurve(unitClamp(pitchRaw)));
-    writeBinding(*input, controls.m_driveRollControl.id, responseCurve(roll));
-    writeBinding(*input, controls.m_driveTurnControl.id, responseCurve(unitClamp(turnRaw)));
+    writeBinding(input, controls.m_driveThrottleControl.id, throttle);
+    writeBinding(input, controls.m_drivePitchControl.id, responseCurve(unitClamp(pitchRaw)));
+    writeBinding(input, controls.m_driveRollControl.id, responseCurve(roll));
+    writeBinding(input, controls.m_driveTurnControl.id, responseCurve(unitClamp(turnRaw)));
     return true;
 }
 
@@ -158,11 +163,8 @@ bool steerPlane(Vec3 direction, PlayerInput* input, const orn2::Mat4& transform,
                 float minimumAltitude, bool takingOff, IPIMobile* mobile, IPIControlInfo* controlInfo,
                 float minimumThrottle, float speed, bool diveAllowed) {
     const AITemplateControlInfo3d* controls = plc::controls3d(controlInfo);
-    if (!controls || !mobile) {
-        writeBreadcrumb(plc::c_unit, 402);
-        return false;
-    }
-    return plc::steer(*controls, direction, input, transform, altitudeShortfall, minimumAltitude, takingOff, *mobile,
+    if (!controls || !mobile || !input) return plc::noLaw();
+    return plc::steer(*controls, direction, *input, transform, altitudeShortfall, minimumAltitude, takingOff, *mobile,
                       minimumThrottle, speed, diveAllowed);
 }
 
@@ -198,7 +200,8 @@ bool flyToPosition(Bot* bot, Information* info, Vec3 target, float minimumThrott
     Vec3 toTarget = orn2::sub(target, position);
     const float distance = orn2::length(toTarget);
     const Vec3 direction = distance == 0.0f ? plc::row(transform, 2) : orn2::scale(toTarget, 1.0f / distance);
-    return plc::steer(*controls, direction, input, transform, minimumAltitude - clearance, minimumAltitude, !takenOff,
+    if (!input) return plc::noLaw();
+    return plc::steer(*controls, direction, *input, transform, minimumAltitude - clearance, minimumAltitude, !takenOff,
                       *mobile, minimumThrottle, speed, false);
 }
 
@@ -215,7 +218,8 @@ bool flyInDirection(Bot* bot, Information* info, Vec3 direction, float minimumTh
     const float shortfall = std::max(2.0f * (minimumAltitude - along), 2.0f * (minimumAltitude - level));
     const bool takenOff = plc::takenOffBefore(*bot, *info, *mobile, speed);
     if (!takenOff) direction.y = plc::c_takeOffClimb;
-    return plc::steer(*controls, direction, input, info->getTransform(), shortfall, minimumAltitude, !takenOff,
+    if (!input) return plc::noLaw();
+    return plc::steer(*controls, direction, *input, info->getTransform(), shortfall, minimumAltitude, !takenOff,
                       *mobile, minimumThrottle, speed, true);
 }
 
