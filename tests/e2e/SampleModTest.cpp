@@ -62,6 +62,8 @@ struct HullTrack {
     kesk::orn2::Mat4 axes = kesk::orn2::Mat4::identity();
     float leastUp = 1.0f;
     float turned = 0.0f;
+    // The ground distance between the states seen, summed.
+    float travelled = 0.0f;
 
     void see(const world::SimpleObjectRecord& at) {
         world::quaternionToMatrix(at.rotation, axes);
@@ -70,12 +72,15 @@ struct HullTrack {
         if (!(m_lastForward == kesk::orn2::Vec3())) {
             const float across = m_lastForward.z * forward.x - m_lastForward.x * forward.z;
             turned += std::atan2(across, m_lastForward.x * forward.x + m_lastForward.z * forward.z);
+            travelled += std::hypot(at.position.x - m_lastPosition.x, at.position.z - m_lastPosition.z);
         }
         m_lastForward = forward;
+        m_lastPosition = at.position;
     }
 
 private:
     kesk::orn2::Vec3 m_lastForward;
+    kesk::orn2::Vec3 m_lastPosition;
 };
 
 // A joined client of the test: what it heard and its player's connection id.
@@ -167,6 +172,23 @@ protected:
         for (Player* p : {first, second}) ASSERT_TRUE(jeeps[p].only().hull()) << p->id << "\n" << server.err();
     }
     std::string eventLog() const { return vdtest::fileBytes(vdtest::eventLogOf(install.root())); }
+    // The driver holds the throttle and the yaw for the time while the track takes in each state of the jeep's hull
+    // that the watcher's replica shows (the server sends one when the hull strays from what the last foretold).
+    static void driveTheJeep(Player& driver, const vdtest::JeepReplica& seen, HullTrack& track, float throttle,
+                             float yaw, std::chrono::milliseconds time) {
+        kesk::vd::PlayerInput input;
+        input.setPresent(io::c_PIThrottle, true);
+        input.m_values[io::c_PIThrottle] = throttle;
+        input.setPresent(io::c_PIYaw, true);
+        input.m_values[io::c_PIYaw] = yaw;
+        driver.client.holdInput(input);
+        driver.client.runUntil(
+            [&] {
+                if (const world::SimpleObjectRecord* at = seen.hull()) track.see(*at);
+                return false;
+            },
+            time);
+    }
     // The network id of the position the player was last seated in, as his client heard it; 0 before.
     // Walks the player's soldier straight on at the throttle with the use key held until it takes him into the
     // vehicle's driver's seat (within 20 s), then lets go and lets the seat settle.
@@ -455,18 +477,8 @@ TEST_F(SampleModTest, AJeepDrivenHardBrakesAndTurnsToItsYawsSideOnItsWheelsAsAno
     // forward axis (positive towards its right, summed).
     const kesk::orn2::Vec3 stood = seen.hull()->position;
     HullTrack track;
-    const auto watch = [&] {
-        if (const world::SimpleObjectRecord* at = seen.hull()) track.see(*at);
-        return false;
-    };
     const auto drive = [&](float throttle, float yaw, std::chrono::milliseconds time) {
-        kesk::vd::PlayerInput input;
-        input.setPresent(io::c_PIThrottle, true);
-        input.m_values[io::c_PIThrottle] = throttle;
-        input.setPresent(io::c_PIYaw, true);
-        input.m_values[io::c_PIYaw] = yaw;
-        driver->client.holdInput(input);
-        driver->client.runUntil(watch, time);
+        driveTheJeep(*driver, seen, track, throttle, yaw, time);
     };
     drive(1.0f, 0.0f, 4s);
     const kesk::orn2::Vec3 sped = seen.hull()->position;
@@ -476,12 +488,47 @@ TEST_F(SampleModTest, AJeepDrivenHardBrakesAndTurnsToItsYawsSideOnItsWheelsAsAno
     const float before = track.turned;
     drive(1.0f, 1.0f, 5s);
     drive(0.0f, 1.0f, 1500ms);
-    driver->client.holdInput(kesk::vd::PlayerInput());
-    driver->client.runUntil(watch, 2s);
+    drive(0.0f, 0.0f, 2s);
     EXPECT_GT(track.turned - before, 0.35f) << "turned right by " << track.turned - before << " radians";
     EXPECT_GT(track.leastUp, 0.7f) << "on its wheels throughout";
     std::cerr << "driven " << kesk::orn2::distance(sped, stood) << " in 4 s, turned " << track.turned - before
               << " radians, its up axis no lower than " << track.leastUp << "\n";
+    for (Player* p : {watcher, driver}) EXPECT_FALSE(p->client.readFailed()) << p->id << "\n" << server.err();
+    EXPECT_TRUE(server.running()) << server.err();
+}
+
+// The sample mod's jeep at a crawl at full lock, as a bot takes a turn too sharp to drive: its front wheels, on the axle
+// the yaw turns 30 degrees, hold the ground while a client drives it, so it turns on a circle near the one that lock
+// gives its 3 m between the axles (5.4 m out at its middle, and a little wider by its sideways slip), as another
+// client sees: the length of the hull's path over the angle it turned. Had they lifted off the ground, it would ride on
+// its nose and circle some 60 m out.
+TEST_F(SampleModTest, AJeepAtACrawlAtFullLockTurnsOnTheCircleItsAxlesLockGivesAsAnotherClientSees) {
+    vdtest::SampleLevelStates states;
+    Player* watcher = nullptr;
+    Player* driver = nullptr;
+    joinTwoByTheJeep("Watcher", "Driver", watcher, driver);
+    if (HasFatalFailure()) return;
+    const vdtest::JeepReplica& seen = jeeps[watcher].only();
+    driver->client.holdInput(pressing(io::c_PIUse));
+    ASSERT_TRUE(driver->client.runUntil([&] { return seatedIn(*driver) == jeeps[driver].only().rootId; }, 10s))
+        << "in the driver's seat\n" << server.err();
+    driver->client.holdInput(kesk::vd::PlayerInput());
+
+    // A tenth of the throttle holds the wheels near 3 a second; the first two seconds bring it up to that.
+    HullTrack track;
+    driveTheJeep(*driver, seen, track, 0.1f, 1.0f, 2s);
+    const HullTrack from = track;
+    driveTheJeep(*driver, seen, track, 0.1f, 1.0f, 10s);
+    driveTheJeep(*driver, seen, track, 0.0f, 0.0f, 1s);
+    const float turned = track.turned - from.turned;
+    const float travelled = track.travelled - from.travelled;
+    const float radius = turned > 0.0f ? travelled / turned : 0.0f;
+    EXPECT_GT(travelled, 15.0f) << "it crawled on";
+    EXPECT_GT(turned, 2.0f) << "to the right, by " << turned << " radians over " << travelled;
+    EXPECT_LT(radius, 12.0f) << "on a circle " << radius << " out, " << turned << " radians over " << travelled;
+    EXPECT_GT(track.leastUp, 0.9f) << "on its wheels throughout";
+    std::cerr << "crawled " << travelled << " at full lock, turned " << turned << " radians: a circle " << radius
+              << " out\n";
     for (Player* p : {watcher, driver}) EXPECT_FALSE(p->client.readFailed()) << p->id << "\n" << server.err();
     EXPECT_TRUE(server.running()) << server.err();
 }
