@@ -4,9 +4,7 @@
 // of his own accord; the rifleman's shots past the jeep's east side are told to the AI as a bot's own shots are. The
 // jeep's take-cover behaviour, with the cover search radius the level ships, chooses the crate and drives the jeep
 // to the spot its plan puts on the crate's far side from the rifleman: the jeep comes within the plan's arrival
-// radius (half its top speed of 20) of that spot. The spawner turns the jeep toward the crate: on this level's ground
-// the jeep turns on a circle some four times wider than its axle's lock gives it, and spawned facing north it circles
-// wide of the spot (within 19 of it at best) until the shots no longer pass near it.
+// radius (half its top speed of 20) of that spot. The spawner turns the jeep toward the crate.
 #include <gtest/gtest.h>
 
 #include <cmath>

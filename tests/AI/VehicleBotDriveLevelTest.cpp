@@ -4,7 +4,7 @@
 // which the level's own entry of its kind drives through its engine (the tank's tracks, the jeep's front axle), and
 // a joined client sees the hull arrive. The drive stays upright all the way, every input the bot writes is one its
 // vehicle binds, and the event log has no vehicle destroyed. Ordered there with "AI.botMoveTo" instead, the level's
-// own move behaviour takes the tank there through the ground vehicles' waypoint plan, and the jeep at least halfway.
+// own move behaviour takes the vehicle there through the ground vehicles' waypoint plan.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,9 +56,10 @@ namespace io = kesk::orn2::io;
 constexpr float c_gameTick = 1.0f / 30.0f;
 // A vehicle the bot drives: its template, its vehicle type in the level's AI script, its top speed there, its hull's
 // armour, whether the client holds it as the jeep (with its gunner's seat) or as a hull alone, the way its spawner
-// turns it, and whether it must arrive. On this level's ground the jeep turns on a circle some four times wider than
-// its axle's lock gives it (on flat test ground it keeps to that circle), so along the path's bends it crawls and may
-// wander past the goal: it is asked to get at least halfway there, upright and by its own inputs.
+// turns it, and whether it gets there sooner than a walk would. The jeep takes each bend of its path too sharp to
+// drive at full lock, at the crawl of 2 a second the car's law keeps to then, on the circle its front axle's lock
+// gives it: through the level's waypoint plan, whose path bends more, it now and then takes longer than a walk (up to
+// some 66 s for the 300 m).
 struct Vehicle {
     const char* name;
     int32_t type;
@@ -66,7 +67,7 @@ struct Vehicle {
     float hitPoints;
     bool jeep;
     const char* rotation;
-    bool arrives;
+    bool outrunsAWalk;
 };
 // The tank turned away from the base, as the sample mod's tests place it; the jeep facing its goal.
 constexpr Vehicle c_tank{"tank", 2, 10.0f, 400.0f, false, "180/0/0", true};
@@ -198,19 +199,15 @@ bool checkTheSeatedBotDrives(kesk::vd::GameServer& game, const Drive& drive) {
             c_wallTime);
         const float drove = float(ticks - startTick) * c_gameTick;
         const float straight = std::hypot(c_goal.point.x - start.x, c_goal.point.z - start.z);
-        if (!vehicle.arrives) {
-            if (nearest > straight / 2.0f)
-                failures << "the " << vehicle.name << " came no nearer the goal than " << nearest << "\n";
-        } else {
-            if (!nearTheGoal())
-                failures << "the " << vehicle.name << "'s hull is at " << at.x << "/" << at.y << "/" << at.z
-                         << " after " << drove << " s of game time, from " << start.x << "/" << start.z << "\n";
-            if (!drive.ended()) failures << "the move did not end\n";
-            // No faster than the straight line at the vehicle's top speed, and then some: it drove there.
-            if (drove * vehicle.speed * 1.5f < straight) failures << "arrived too soon, after " << drove << " s\n";
-            if (drove * c_walkingSpeed > straight)
-                failures << "no faster than a walk: " << straight << " in a straight line in " << drove << " s\n";
-        }
+        if (!nearTheGoal())
+            failures << "the " << vehicle.name << "'s hull is at " << at.x << "/" << at.y << "/" << at.z << " after "
+                     << drove << " s of game time, from " << start.x << "/" << start.z << ", at the nearest "
+                     << nearest << " from the goal\n";
+        if (!drive.ended()) failures << "the move did not end\n";
+        // No faster than the straight line at the vehicle's top speed, and then some: it drove there.
+        if (drove * vehicle.speed * 1.5f < straight) failures << "arrived too soon, after " << drove << " s\n";
+        if (vehicle.outrunsAWalk && drove * c_walkingSpeed > straight)
+            failures << "no faster than a walk: " << straight << " in a straight line in " << drove << " s\n";
         if (!driver || !driver->isAlive() || !inTheVehicle(*driver))
             failures << "the bot left the " << vehicle.name << "\n";
         if (leastUp < c_leastUp) failures << "the hull leaned over: its up axis fell to " << leastUp << "\n";
