@@ -13,7 +13,8 @@
 // 120 s of game time, with a client joined to watch, one kills the other with his rifle: the event log gives the
 // killer's player the kill of the other's and, after it, the dead one's player his death by a kill; the watcher
 // hears the kill; nothing is reported at the error level. The bases' jeeps and tanks are off for it: left the ten
-// seconds the watcher takes to join, the two ran for their bases' tanks and fought no more on foot.
+// seconds the watcher takes to join, the two ran for their bases' tanks and fought no more on foot. Both held
+// whole there, the first fires runs of the rounds each of his fire modes draws, 2 to 4.
 #include <gtest/gtest.h>
 
 #include <algorithm>
