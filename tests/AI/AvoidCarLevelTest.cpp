@@ -1,15 +1,16 @@
 // A bot on foot gets out of a car's way on the AI sample level hosted in this process (HostedAISampleLevel.h). The
 // staged copy gives the soldiers the avoid behaviour in place of their vehicle change, which would have the bot
-// walk off for the car, with a look-ahead of 4 s, and sets team 2's forward spawn point on the open ground south of
-// team 2's base. A joined client of team 2 gets into the jeep a spawner makes between team 2's spawn points and
-// drives it south at about 15 a second; the administrator's bot, spawned at the forward point, is ordered
-// ("AI.botMoveTo") across the jeep's line just as the jeep would reach the crossing. The client sees the bot's
-// soldier off the jeep's line by more than the jeep's radius as the jeep passes him, and the event log has no
-// death of the bot.
-// Left off for now (run it with --gtest_also_run_disabled_tests): about one run in twenty the bot walks faster than
-// his template's 5 a second (up to 6) and the jeep drives at the top of its pace, so he reaches the crossing early,
-// steps aside late and stands some 2 m off the line as the jeep passes, inside its radius (unhurt); on again once the
-// drive and the order follow the soldier's measured pace.
+// walk off for the car, with a look-ahead of 6 s, and sets team 2's forward spawn point on the open ground south of
+// team 2's base; spawns come a second after they are asked for. A joined client of team 2 gets into the jeep a
+// spawner makes between team 2's spawn points and drives it south at about 15 a second; the administrator's bot,
+// spawned at the forward point, is ordered ("AI.botMoveTo") across the jeep's line just as the jeep would reach the
+// crossing. The client sees the bot's soldier off the jeep's line by more than the jeep's radius as the jeep passes
+// him, and the event log has no death of the bot.
+// A bot's soldier walks at 4.2 to 6 a second, as his speed factor is drawn when he is given it (his template's 5 is
+// only what his side plans by): the order and the drive go by his pace and the jeep's measured one, so that they
+// meet whatever the draw. The avoid behaviour looks for cars only within his look-ahead times his own speed, so the
+// slower he walks the later he senses a fast car: at 4 s a bot drawn slow sensed the jeep some 3 m from its line
+// and stood 1.7 m off it as it passed; at 6 s he senses it half as far again, in time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,6 +44,8 @@
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayerManager.h"
 #include "Engine/World/Networkable/VDSoldierNetworkable.h"
+#include "Engine/World/Soldier/SoldierSettings.h"
+#include "Engine/World/Soldier/VDSoldier.h"
 #include "Game/GameEvents/ObjectEvents.h"
 #include "Game/GameServer/GameServer.h"
 #include "Game/PlayerActions/PlayerInput.h"
@@ -73,13 +76,13 @@ constexpr float c_carSpeed = 15.0f;
 constexpr float c_crossingZ = 700.0f;
 constexpr float c_botStartX = 835.0f;
 constexpr float c_botGoalX = 795.0f;
-// The soldiers' top speed in the level's AI script.
-constexpr float c_walk = 5.0f;
-// How long after his order the bot's walk, counted at his top speed, is under way: found by running the case, so
-// that he would come to the crossing as the jeep does.
-constexpr float c_setOff = 0.4f;
+// How long after his order the bot's walk, counted at his own pace, is under way (he turns to his goal and gets
+// going): found by running the case.
+constexpr float c_setOff = 0.5f;
 // How far from the crossing the driver keeps the pace he has: farther than the bot's look-ahead reaches.
-constexpr float c_keptFrom = 35.0f;
+constexpr float c_keptFrom = 40.0f;
+// The most the driver's pace strays from 15 to meet the bot's walk.
+constexpr float c_paceLeeway = 4.0f;
 // The avoid behaviour's id in the staged AI script.
 constexpr uint8_t c_avoidId = 6;
 
@@ -99,7 +102,7 @@ bool stageTheAvoidingSoldiers(const vdtest::Installation& install) {
                               "aiSettings.setVehicleBehaviour Soldier Avoid BBAvoid BBPAvoidCollisionInfantery 0 0 "
                               "One Basic\n") &&
            vdtest::editStaged(install, ai, "AITemplatePlugIn.maxSpeed 5\n",
-                              "AITemplatePlugIn.maxSpeed 5\nAITemplatePlugIn.avoidCollisionLookAhead 4\n") &&
+                              "AITemplatePlugIn.maxSpeed 5\nAITemplatePlugIn.avoidCollisionLookAhead 6\n") &&
            // A little above the ground there (near 33), so that the bot lands unhurt.
            vdtest::editStaged(install, "objects/spawns/spawns_ai.con", "665/42/500",
                               std::to_string(int(c_botStartX)) + "/34/" + std::to_string(int(c_crossingZ))) &&
@@ -111,6 +114,8 @@ const hostedlevel::Scripts c_scripts{
     std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
         "game.autoSpawnBots 0\n"
         "AI.saiEnable 0\n"
+        "game.spawnWaves 0\n"
+        "game.spawnDelay 1\n"
         "game.setKit 2 KTAssault sample_assault\n"
         "Object.create jeep_spawner\n"
         "Object.absolutePosition 815/31/820\n"
@@ -251,13 +256,29 @@ bool checkTheBotStepsOutOfTheCarsWay(kesk::vd::Setup& setup) {
         return false;
     }
 
+    // The bot's pace on foot: his soldier's, which a bot draws when he is given it (up to 6 a second, his
+    // template's 5 being only what his side plans by), until his walk shows its own.
+    const auto* soldier = dynamic_cast<const world::VDSoldier*>(walker->getVehicle());
+    if (!soldier) {
+        std::cerr << "the bot has no soldier\n";
+        return false;
+    }
+    const float stride = soldier->getSpeedFactor() * world::soldierSettings.forwardSpeed[0][0];
+
     // The drive: full throttle up to the pace, none above it, steered at a point 20 ahead on the line. The order
-    // goes once the jeep is as far from the crossing as it drives in the bot's walk there, at his top speed, and
-    // the while he takes to set off; the driver then keeps a pace near 15 that meets the bot's walk there.
+    // goes once the jeep, at the pace it has, is as far from the crossing as it drives in the bot's walk there
+    // and the while he takes to set off; until the jeep is near, the driver then keeps the pace that brings it to
+    // the crossing as the bot's walk, as measured, brings him there.
     std::vector<Sample> car, him;
     float orderedAt = -1.0f;
     float target = c_carSpeed;
     bool avoided = false;
+    const auto paceOf = [](const std::vector<Sample>& path, float time, float along(const Vec3&)) {
+        const Sample* before = stateAt(path, time - 0.5f);
+        return before && !path.empty() && path.back().time - before->time > 0.25f
+                   ? (along(before->at) - along(path.back().at)) / (path.back().time - before->time)
+                   : 0.0f;
+    };
     const auto drive = [&] {
         const world::SimpleObjectRecord* hull = jeep.hull();
         if (!hull) return false;
@@ -267,28 +288,26 @@ bool checkTheBotStepsOutOfTheCarsWay(kesk::vd::Setup& setup) {
             if (him.empty() || !(him.back().at == s->position)) him.push_back({time, s->position});
         if (const BAPStatement* plan = bot->getCurrentPlan(); plan && plan->getBehaviourId() == c_avoidId)
             avoided = true;
-        const Sample* before = stateAt(car, time - 0.5f);
-        const float speed =
-            before && time > before->time ? kesk::orn2::distance(car.back().at, before->at) / (time - before->time)
-                                          : 0.0f;
+        const float speed = paceOf(car, time, [](const Vec3& at) { return at.z; });
         kesk::orn2::Mat4 m;
         world::quaternionToMatrix(hull->rotation, m);
         const float lateral = kesk::orn2::dot(Vec3(c_lineX - hull->position.x, 0.0f, -20.0f), m.row(0)) / 20.0f;
-        // Once the bot walks, the pace that brings the jeep to the crossing as his walk brings him there, kept from
-        // before he could sense the jeep.
-        const Sample* walked = stateAt(him, time - 0.5f);
-        const float pace = walked && !him.empty() && time - walked->time > 0.25f
-                               ? (walked->at.x - him.back().at.x) / (time - walked->time)
-                               : 0.0f;
         const float toCrossing = hull->position.z - c_crossingZ;
-        if (orderedAt >= 0.0f && pace > 0.6f * c_walk && toCrossing > c_keptFrom)
-            target = std::clamp(toCrossing * pace / (him.back().at.x - c_lineX), c_carSpeed - 3.0f, c_carSpeed + 3.0f);
+        if (orderedAt >= 0.0f && toCrossing > c_keptFrom && !him.empty()) {
+            // When the bot will be at the line: at his measured pace once he walks, at his soldier's until then.
+            const float walked = paceOf(him, time, [](const Vec3& at) { return at.x; });
+            const float left = him.back().at.x - c_lineX;
+            const float there = walked > 0.6f * stride ? time + left / walked
+                                                       : std::max(time, orderedAt + c_setOff) + left / stride;
+            if (there > time + 0.1f)
+                target = std::clamp(toCrossing / (there - time), c_carSpeed - c_paceLeeway, c_carSpeed + c_paceLeeway);
+        }
         kesk::vd::PlayerInput input = pressing(io::c_PIThrottle, speed < target ? 1.0f : 0.0f);
         input.setPresent(io::c_PIYaw, true);
         input.m_values[io::c_PIYaw] = std::clamp(2.0f * lateral, -1.0f, 1.0f);
         client.holdInput(input);
-        const float walk = std::fabs(c_botStartX - c_lineX) / c_walk + c_setOff;
-        if (orderedAt < 0.0f && hull->position.z - c_crossingZ <= c_carSpeed * walk) {
+        const float walk = std::fabs(c_botStartX - c_lineX) / stride + c_setOff;
+        if (orderedAt < 0.0f && toCrossing <= std::max(speed, c_carSpeed) * walk) {
             orderedAt = time;
             std::string answer;
             io::mainConsole.executeString("AI.botMoveTo 2 " + std::to_string(c_botGoalX) + "/0/" +
@@ -302,20 +321,23 @@ bool checkTheBotStepsOutOfTheCarsWay(kesk::vd::Setup& setup) {
     client.runUntil([] { return false; }, std::chrono::seconds(1));
 
     const Pass pass = passOf(car, him);
-    // The bot's walk as it went a second and a half before the pass, before the jeep came within his look-ahead:
-    // held on, it would have brought him within the two bodies' radii of the jeep's line as it passed.
-    const Sample* early = stateAt(him, pass.time - 1.5f);
-    const Sample* earlier = stateAt(him, pass.time - 2.0f);
+    // The bot's walk as it went three seconds before the jeep came to the crossing, before it came within his
+    // look-ahead's reach (some 2 s before): held on, it would have brought him within the two bodies' radii of the
+    // jeep's line as the jeep came there. (Stepping aside he may go along the jeep's way, and be passed later.)
+    const auto atCrossing = std::find_if(car.begin(), car.end(), [](const Sample& s) { return s.at.z <= c_crossingZ; });
+    const float arrival = atCrossing != car.end() ? atCrossing->time : pass.time;
+    const Sample* early = stateAt(him, arrival - 3.0f);
+    const Sample* earlier = stateAt(him, arrival - 3.5f);
     Vec3 course;
     if (early && earlier && early->time > earlier->time) {
         const float pace = (early->at.x - earlier->at.x) / (early->time - earlier->time);
-        course = Vec3(early->at.x + pace * (pass.time - early->time), 0.0f, early->at.z);
+        course = Vec3(early->at.x + pace * (arrival - early->time), 0.0f, early->at.z);
     }
     if (!pass.passed) {
         failures << "the jeep never passed the bot\n";
     } else {
         if (!early || !earlier || std::fabs(course.x - c_lineX) > bodies)
-            failures << "the bot's walk would not have crossed the jeep's line as it passed (held on, at "
+            failures << "the bot's walk would not have met the jeep at the crossing (held on, at "
                      << course.x << ")\n";
         if (pass.apart <= radius)
             failures << "the bot stood " << pass.apart << " from the jeep's line as it passed, within its radius "
@@ -330,6 +352,12 @@ bool checkTheBotStepsOutOfTheCarsWay(kesk::vd::Setup& setup) {
             event.param("player_id") == std::to_string(walker->getId()))
             failures << "the event log has the bot's death\n";
     if (client.readFailed()) failures << "the client could not read a packet the server sent it\n";
+    const float setOff = early && earlier && early->at.x < earlier->at.x
+                             ? early->time - (c_botStartX - early->at.x) * (early->time - earlier->time) /
+                                                 (earlier->at.x - early->at.x) - orderedAt
+                             : -1.0f;
+    std::cerr << "the bot's soldier walks at " << stride << ", set off " << setOff << " s after his order; "
+              << "the jeep's last pace " << target << "\n";
     std::cerr << "ordered at " << orderedAt << " s; the jeep passed at " << pass.time << " s, the bot " << pass.apart
               << " from its line (its radius " << radius << "), his walk held on at " << course.x << "\n";
     if (!failures.str().empty()) {
@@ -340,7 +368,7 @@ bool checkTheBotStepsOutOfTheCarsWay(kesk::vd::Setup& setup) {
     return failures.str().empty();
 }
 
-TEST(AvoidCarLevelTest, DISABLED_ABotOnFootOrderedAcrossADrivenJeepsLineIsOffItAsTheJeepPasses) {
+TEST(AvoidCarLevelTest, ABotOnFootOrderedAcrossADrivenJeepsLineIsOffItAsTheJeepPasses) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(hostedaisamplelevel::hostAndCheck(
                     &checkTheBotStepsOutOfTheCarsWay,
