@@ -132,11 +132,7 @@ kesk::vd::PlayerInput pressing(uint32_t id, float value = 1.0f) {
     return input;
 }
 
-const world::VDSoldierRecord* newestOf(world::INetworkable* ghost) {
-    auto* soldier = dynamic_cast<world::VDSoldierNetworkable*>(ghost);
-    if (!soldier || soldier->getRingCount() == 0) return nullptr;
-    return soldier->getRingEntry(soldier->getNewestIndex());
-}
+using replicaclasses::newestOf;
 
 // The moving body's path as the client saw it: each new state of its replica, by the server's game time.
 struct Sample {

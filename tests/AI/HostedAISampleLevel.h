@@ -31,6 +31,11 @@ using hostedlevel::Scripts;
 inline constexpr const char* c_eventLogging =
     "game.serverEventLogging 1\ngame.serverEventLogCompression 0\ngame.serverGameStartDelay 0\n";
 
+// The administrator's lines that keep the middle's control point with nobody: no side takes it, so neither bleeds
+// tickets while the other holds it.
+inline constexpr const char* c_middleHeldNeutral =
+    "ObjectTemplate.active middle_point\nObjectTemplate.unableToChangeTeam 1\n";
+
 [[noreturn]] inline void hostAndCheck(const std::function<bool(kesk::vd::Setup&)>& checks, const Scripts& scripts,
                                       const hostedlevel::Stage& stage = {}) {
     using namespace kesk::vd::ai;

@@ -33,4 +33,11 @@ inline uint32_t jeepOrSoldierClassOf(uint32_t templateId) {
     return replicaClassOf(templateId, false);
 }
 
+// The newest state a client holds of a soldier's replica; null for none, or for a replica not a soldier's.
+inline const kesk::orn2::world::VDSoldierRecord* newestOf(kesk::orn2::world::INetworkable* ghost) {
+    auto* soldier = dynamic_cast<kesk::orn2::world::VDSoldierNetworkable*>(ghost);
+    if (!soldier || soldier->getRingCount() == 0) return nullptr;
+    return soldier->getRingEntry(soldier->getNewestIndex());
+}
+
 }  // namespace replicaclasses

@@ -82,7 +82,7 @@ bool loggedKill(const std::string& log, int32_t killer, int32_t victim) {
 // fight goes: a side that took the middle before its cycle after the respawn would have none left, and its respawned
 // attacker would rightly wait without an order. Which side takes it, and when, hangs on the bots' budgets on the wall
 // clock.
-constexpr const char* c_middleHeldNeutral = "ObjectTemplate.active middle_point\nObjectTemplate.unableToChangeTeam 1\n";
+using hostedaisamplelevel::c_middleHeldNeutral;
 
 bool killedBotLeavesAndRejoinsItsSidesUnits(kesk::vd::Setup& setup) {
     std::ostringstream failures;
