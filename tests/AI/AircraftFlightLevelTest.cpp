@@ -243,7 +243,7 @@ bool checkTheBotFliesTheAircraftToThePoint(kesk::vd::GameServer& game) {
 // Event logging on, so that a wreck would be logged; the level's base vehicles off; no fill bots and no strategic AI
 // to give the pilot orders of its own; the client's view takes in the flight.
 const hostedlevel::Scripts c_pilotScripts{
-    "game.serverEventLogging 1\ngame.serverEventLogCompression 0\ngame.serverGameStartDelay 0\n",
+    hostedaisamplelevel::c_eventLogging,
     std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
         "game.autoSpawnBots 0\n"
         "AI.saiEnable 0\n"

@@ -110,7 +110,7 @@ bool stageTheAvoidingSoldiers(const vdtest::Installation& install) {
 }
 
 const hostedlevel::Scripts c_scripts{
-    "game.serverEventLogging 1\ngame.serverEventLogCompression 0\ngame.serverGameStartDelay 0\n",
+    hostedaisamplelevel::c_eventLogging,
     std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
         "game.autoSpawnBots 0\n"
         "AI.saiEnable 0\n"
@@ -198,11 +198,7 @@ bool checkTheBotStepsOutOfTheCarsWay(kesk::vd::Setup& setup) {
     jeeps.ask(client, request);
     // The jeep's hull and the soldiers.
     request.runTimeClassOf = &replicaclasses::jeepOrSoldierClassOf;
-    if (hostedlevel::gamePort == 0 || !client.open(hostedlevel::gamePort) ||
-        client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {
-        std::cerr << "the client did not join\n";
-        return false;
-    }
+    if (!hostedaisamplelevel::joinGame(client, request, heard)) return false;
     vdtest::askToSpawn(client, 2, 2, kesk::vd::KTAssault);
     world::IPlayer* walker = world::playerManager->findPlayerByName("walker");
     world::IPlayer* driver = world::playerManager->findPlayerByName("driver");

@@ -116,7 +116,7 @@ bool stageTheFilledLake(const vdtest::Installation& install) {
 // spawned at the lakeside point; no fill bots and no strategic AI to give it orders of its own; the level's base
 // vehicles off, so the client holds the boat's one hull, and its view takes in the whole lake.
 const hostedlevel::Scripts c_skipperScripts{
-    "game.serverEventLogging 1\ngame.serverEventLogCompression 0\ngame.serverGameStartDelay 0\n",
+    hostedaisamplelevel::c_eventLogging,
     std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
         "game.autoSpawnBots 0\n"
         "AI.saiEnable 0\n"

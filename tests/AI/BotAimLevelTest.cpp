@@ -608,7 +608,7 @@ bool checkTheBotFiresOnlyInTheOpenUntilItsMagazineIsEmpty(kesk::vd::GameServer& 
 hostedlevel::Scripts botScripts() {
     // The round starts at once: before it a client's input moves nothing. The sides' strategic AIs are off: an
     // order of theirs would walk the bot away from where the test stands him.
-    return {"game.serverEventLogging 1\ngame.serverEventLogCompression 0\ngame.serverGameStartDelay 0\n",
+    return {hostedaisamplelevel::c_eventLogging,
             "game.autoSpawnBots 0\n"
             "AI.saiEnable 0\n"
             "game.setKit 1 KTAssault sample_assault\n"

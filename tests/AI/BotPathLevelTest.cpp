@@ -885,7 +885,7 @@ TEST(BotPathLevelTest, AnOrderedBotWalksToItsGoalByTheLevelsOwnSoldierSettings) 
 
 // A bot of each team, each at his team's group, and no fill; the round starts at once.
 const hostedlevel::Scripts c_holdScripts{
-    "game.serverEventLogging 1\ngame.serverEventLogCompression 0\ngame.serverGameStartDelay 0\n",
+    hostedaisamplelevel::c_eventLogging,
     std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
         "game.autoSpawnBots 0\n"
         "AI.saiEnable 0\n"

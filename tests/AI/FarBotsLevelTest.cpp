@@ -373,7 +373,7 @@ BAPStatement* fireAtTheOther(Bot* bot) {
 }
 
 const hostedlevel::Scripts c_duelScripts{
-    "game.serverEventLogging 1\ngame.serverEventLogCompression 0\ngame.serverGameStartDelay 0\n",
+    hostedaisamplelevel::c_eventLogging,
     c_reducedDetail + std::string(vdtest::c_withoutTheAILevelsBaseVehicles) + c_botsAlone + botLines("red", 1) +
         botLines("blue", 2) + botLines("walker", 1)};
 

@@ -153,12 +153,7 @@ bool checkTheSeatedBotDrives(kesk::vd::GameServer& game, const Drive& drive) {
         return hulls.size() > 0 ? hulls.only().hull() : nullptr;
     };
     std::vector<std::unique_ptr<kesk::vd::GameEvent>> heard;
-    const uint16_t port = hostedlevel::gamePort;
-    if (port == 0 || !client.open(port) ||
-        client.connect({}) != vdtest::NetTestClient::ConnectOutcome::Accepted || !client.join(request, heard)) {
-        std::cerr << "the client did not join on port " << port << "\n";
-        return false;
-    }
+    if (!hostedaisamplelevel::joinGame(client, request, heard)) return false;
 
     const auto seated = [&] {
         BotMain* bot = hostedaisamplelevel::firstBot();
@@ -297,8 +292,7 @@ bool checkTheOrderedBotDrivesThroughItsWaypointPlan(kesk::vd::GameServer& game) 
 // vehicle's spawner; no fill bots, and no strategic AI to give the driver orders of its own. The client's view takes
 // in the whole level, wherever the vehicle goes; the level's base vehicles are off, so the bot enters this one and
 // the client holds its one hull. Event logging is on, so that a wreck would be logged.
-const char* const c_eventLogging =
-    "game.serverEventLogging 1\ngame.serverEventLogCompression 0\ngame.serverGameStartDelay 0\n";
+using hostedaisamplelevel::c_eventLogging;
 std::string driverScript(const Vehicle& vehicle) {
     return std::string(vdtest::c_withoutTheAILevelsBaseVehicles) +
            "game.autoSpawnBots 0\n"
