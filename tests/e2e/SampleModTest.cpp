@@ -172,6 +172,15 @@ protected:
         for (Player* p : {first, second}) ASSERT_TRUE(jeeps[p].only().hull()) << p->id << "\n" << server.err();
     }
     std::string eventLog() const { return vdtest::fileBytes(vdtest::eventLogOf(install.root())); }
+    // Two clients by the jeep as above, the second then in its driver's seat by the use key (within 10 s).
+    void joinAWatcherAndADriverAtTheWheel(Player*& watcher, Player*& driver) {
+        joinTwoByTheJeep("Watcher", "Driver", watcher, driver);
+        if (HasFatalFailure()) return;
+        driver->client.holdInput(pressing(io::c_PIUse));
+        ASSERT_TRUE(driver->client.runUntil([&] { return seatedIn(*driver) == jeeps[driver].only().rootId; }, 10s))
+            << "in the driver's seat\n" << server.err();
+        driver->client.holdInput(kesk::vd::PlayerInput());
+    }
     // The driver holds the throttle and the yaw for the time while the track takes in each state of the jeep's hull
     // that the watcher's replica shows (the server sends one when the hull strays from what the last foretold).
     static void driveTheJeep(Player& driver, const vdtest::JeepReplica& seen, HullTrack& track, float throttle,
@@ -464,13 +473,9 @@ TEST_F(SampleModTest, AJeepDrivenHardBrakesAndTurnsToItsYawsSideOnItsWheelsAsAno
     vdtest::SampleLevelStates states;
     Player* watcher = nullptr;
     Player* driver = nullptr;
-    joinTwoByTheJeep("Watcher", "Driver", watcher, driver);
+    joinAWatcherAndADriverAtTheWheel(watcher, driver);
     if (HasFatalFailure()) return;
     const vdtest::JeepReplica& seen = jeeps[watcher].only();
-    driver->client.holdInput(pressing(io::c_PIUse));
-    ASSERT_TRUE(driver->client.runUntil([&] { return seatedIn(*driver) == jeeps[driver].only().rootId; }, 10s))
-        << "in the driver's seat\n" << server.err();
-    driver->client.holdInput(kesk::vd::PlayerInput());
 
     // What the watcher's replica shows, state by state (the server sends one when the hull strays from what the
     // last foretold, a few a second): where it is, the least height of the hull's up axis and the turn of its
@@ -506,13 +511,9 @@ TEST_F(SampleModTest, AJeepAtACrawlAtFullLockTurnsOnTheCircleItsAxlesLockGivesAs
     vdtest::SampleLevelStates states;
     Player* watcher = nullptr;
     Player* driver = nullptr;
-    joinTwoByTheJeep("Watcher", "Driver", watcher, driver);
+    joinAWatcherAndADriverAtTheWheel(watcher, driver);
     if (HasFatalFailure()) return;
     const vdtest::JeepReplica& seen = jeeps[watcher].only();
-    driver->client.holdInput(pressing(io::c_PIUse));
-    ASSERT_TRUE(driver->client.runUntil([&] { return seatedIn(*driver) == jeeps[driver].only().rootId; }, 10s))
-        << "in the driver's seat\n" << server.err();
-    driver->client.holdInput(kesk::vd::PlayerInput());
 
     // A tenth of the throttle holds the wheels near 3 a second; the first two seconds bring it up to that.
     HullTrack track;
